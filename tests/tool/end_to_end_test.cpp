@@ -1,0 +1,254 @@
+// Runs the built tool in a fresh folder per case and checks every byte it
+// prints and writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "console.h"
+#include "drive.h"
+#include "run_binary.h"
+
+namespace {
+
+std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::string kb(std::size_t total) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%.1f", double(total) * 0.0009765625);
+  return s;
+}
+
+std::string size_line(std::size_t total) {
+  return "完了 " + std::to_string(total) + " byte(" + kb(total) + "KB)\n";
+}
+
+std::string success_lines(std::size_t packed, std::size_t plain) {
+  return "圧縮中: " + size_line(packed) + "CSV化: 完了\n解凍中: " + size_line(plain);
+}
+
+// The listing written out by hand from its definition.
+std::string listing_of(const Bytes& stream) {
+  std::string s = "/* " + std::to_string(stream.size()) + "byte(" + kb(stream.size()) + "KB) */\n";
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "0x%02x,", stream[i]);
+    s += entry;
+    if (i % 16 == 15) {
+      s += '\n';
+    }
+  }
+  return s;
+}
+
+Bytes distinct_bytes(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    b[i] = std::uint8_t(i);
+  }
+  return b;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string console;
+  // When set, the listing must read exactly so; otherwise it is checked
+  // against the stream.
+  const char* listing = nullptr;
+  const char* stream = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SuccessfulRun : public testing::TestWithParam<Case> {};
+
+TEST_P(SuccessfulRun, WritesAllThreeFiles) {
+  const Case& c = GetParam();
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", c.input);
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console_bytes(c.console));
+  EXPECT_EQ(r.err, "");
+  const Bytes stream = encode(to_bytes(c.input));
+  if (c.stream != nullptr) {
+    EXPECT_EQ(to_hex(stream), c.stream);
+  }
+  EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/data.bin.txt"),
+            c.listing != nullptr ? std::string(c.listing) : listing_of(stream));
+  EXPECT_EQ(read_file(dir + "/data.bin.dec"), c.input);
+}
+
+std::string sample_text() {
+  std::string s;
+  for (int i = 0; s.size() < 70000; ++i) {
+    s += "glyph " + std::to_string(i % 97) + " of the font, row " + std::to_string(i % 13) + "\n";
+  }
+  return s;
+}
+
+const Case kSuccesses[] = {
+    {"OneByte", "a", success_lines(2, 1), "/* 2byte(0.0KB) */\n0xc2,0x00,", "c2 00"},
+    {"Empty", "", success_lines(0, 0), "/* 0byte(0.0KB) */\n", ""},
+    {"EndsWithMatchOfEight", "abcdefghabcdefgh", success_lines(10, 16), nullptr,
+     "c2 88 19 43 a6 8c 99 33 68 ef"},
+    {"HelloHelloHello", "Hello, Hello, Hello!", success_lines(11, 20),
+     "/* 11byte(0.0KB) */\n0x90,0x94,0x61,0x0b,0xf0,0x86,0x05,0x48,0x73,0xa3,0x10,", nullptr},
+    // 14 and 15 literals: streams of 16 and 17 bytes.
+    {"SixteenByteStreamEndsItsLine", "abcdefghijklmn", success_lines(16, 14), nullptr, nullptr},
+    {"SeventeenthEntryStartsALine", "abcdefghijklmno", success_lines(17, 15), nullptr, nullptr},
+    // 455 literals fill exactly 512 bytes.
+    {"HalfKilobyteStream", as_text(distinct_bytes(455)), success_lines(512, 455), nullptr, nullptr},
+    {"HundredByteInput", std::string(100, 'z'), success_lines(encode(Bytes(100, 'z')).size(), 100),
+     nullptr, nullptr},
+    {"LargeText", sample_text(),
+     success_lines(encode(to_bytes(sample_text())).size(), sample_text().size()), nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tool, SuccessfulRun, testing::ValuesIn(kSuccesses),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Tool, ReportsHalfAndTenthKilobytes) {
+  // The third line reports the decompressed size.
+  EXPECT_NE(success_lines(512, 455).find("完了 512 byte(0.5KB)"), std::string::npos);
+  EXPECT_NE(success_lines(2, 100).find("完了 100 byte(0.1KB)"), std::string::npos);
+}
+
+TEST(Tool, IgnoresTheLocale) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", std::string(512, 'q'));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"},
+                                 {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(console_bytes("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
+}
+
+TEST(Tool, WithoutArgumentPrintsUsageAndTouchesNothing) {
+  const std::string dir = make_temp_dir();
+  const RunResult r = run_binary(MIVO_BINARY, dir, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, console_bytes("mivo.exe ファイル名[Enter]\n"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Tool, NameMayHoldAPathAndSpaces) {
+  const std::string dir = make_temp_dir();
+  ASSERT_EQ(mkdir((dir + "/sub dir").c_str(), 0700), 0);
+  write_file(dir + "/sub dir/my font.bin", "abcabcabcabcabcabc");
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"sub dir/my font.bin"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console_bytes(success_lines(7, 18)));
+  EXPECT_EQ(read_file(dir + "/sub dir/my font.bin.dec"), "abcabcabcabcabcabc");
+  EXPECT_TRUE(exists(dir + "/sub dir/my font.bin.txt"));
+}
+
+TEST(Tool, NameLongerThanTheOldBuffersWorks) {
+  // 40 nested folders make a name of more than 400 characters.
+  const std::string dir = make_temp_dir();
+  std::string name;
+  for (int i = 0; i < 40; ++i) {
+    name += "folder" + std::to_string(i) + "/";
+    ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0700), 0);
+  }
+  name += std::string(200, 'n');
+  ASSERT_GT(name.size(), 400u);
+  write_file(dir + "/" + name, "a");
+  const RunResult r = run_binary(MIVO_BINARY, dir, {name});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console_bytes(success_lines(2, 1)));
+  EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "a");
+}
+
+TEST(Tool, NameTheFileSystemRefusesIsAnOpenFailure) {
+  const std::string dir = make_temp_dir();
+  const RunResult r = run_binary(MIVO_BINARY, dir, {std::string(300, 'x')});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, console_bytes("圧縮中: 入力ファイルが開けません\n"));
+}
+
+// A run that fails: what it prints, and which files stand afterwards.
+struct Failure {
+  const char* name;
+  // Prepares the folder; data.bin holds "abcdefghabcdefgh" unless this
+  // replaces it.
+  std::function<void(const std::string& dir)> setup;
+  std::string console;
+  bool enc_kept;
+  bool txt_kept;
+};
+
+void make_dir(const std::string& dir, const char* name) {
+  ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0700), 0);
+}
+
+void link_to_full(const std::string& dir, const char* name) {
+  ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
+}
+
+const std::string kPacked = "圧縮中: 完了 10 byte(0.0KB)\n";
+
+const Failure kFailures[] = {
+    {"MissingInput", [](const std::string& dir) { std::remove((dir + "/data.bin").c_str()); },
+     "圧縮中: 入力ファイルが開けません\n", false, false},
+    {"InputIsAFolder",
+     [](const std::string& dir) {
+       std::remove((dir + "/data.bin").c_str());
+       make_dir(dir, "data.bin");
+     },
+     "圧縮中: 入力ファイルが読めません\n", false, false},
+    {"PackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.enc"); },
+     "圧縮中: 出力ファイルが開けません\n", false, false},
+    {"ListingCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.txt"); },
+     kPacked + "CSV化: 出力ファイルが開けません\n", true, false},
+    {"UnpackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
+     kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true},
+    {"PackedFileCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.enc"); },
+     "圧縮中: 出力ファイルに書き込めません\n", false, false},
+    {"ListingCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.txt"); },
+     kPacked + "CSV化: 出力ファイルに書き込めません\n", true, false},
+    {"UnpackedFileCannotBeWritten",
+     [](const std::string& dir) { link_to_full(dir, "data.bin.dec"); },
+     kPacked + "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n", true, true},
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class FailedRun : public testing::TestWithParam<Failure> {};
+
+TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
+  const Failure& f = GetParam();
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", "abcdefghabcdefgh");
+  f.setup(dir);
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, console_bytes(f.console));
+  EXPECT_EQ(r.err, "");
+  const std::string stream = as_text(from_hex("c2 88 19 43 a6 8c 99 33 68 ef"));
+  if (f.enc_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.enc"), stream);
+  } else if (!exists(dir + "/data.bin.enc/.")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.enc"));
+  }
+  if (f.txt_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(to_bytes(stream)));
+  } else if (!exists(dir + "/data.bin.txt/.")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.txt"));
+  }
+  // The last phase never completed, so its file must not stand.
+  if (!exists(dir + "/data.bin.dec/.")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.dec"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<Failure>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "console.h"
+
+#include <cstdint>
+
+namespace {
+
+struct Glyph {
+  char32_t code_point;
+  unsigned char sjis[2];
+};
+
+// Every non-ASCII character of the console lines.
+constexpr Glyph kGlyphs[] = {
+    {U'が', {0x82, 0xAA}}, {U'き', {0x82, 0xAB}}, {U'け', {0x82, 0xAF}}, {U'せ', {0x82, 0xB9}},
+    {U'に', {0x82, 0xC9}}, {U'ま', {0x82, 0xDC}}, {U'め', {0x82, 0xDF}}, {U'ん', {0x82, 0xF1}},
+    {U'ァ', {0x83, 0x40}}, {U'イ', {0x83, 0x43}}, {U'フ', {0x83, 0x74}}, {U'ル', {0x83, 0x8B}},
+    {U'中', {0x92, 0x86}}, {U'了', {0x97, 0xB9}}, {U'入', {0x93, 0xFC}}, {U'凍', {0x93, 0x80}},
+    {U'出', {0x8F, 0x6F}}, {U'力', {0x97, 0xCD}}, {U'化', {0x89, 0xBB}}, {U'名', {0x96, 0xBC}},
+    {U'圧', {0x88, 0xB3}}, {U'完', {0x8A, 0xAE}}, {U'書', {0x8F, 0x91}}, {U'縮', {0x8F, 0x6B}},
+    {U'解', {0x89, 0xF0}}, {U'読', {0x93, 0xC7}}, {U'込', {0x8D, 0x9E}}, {U'開', {0x8A, 0x4A}},
+};
+
+}  // namespace
+
+std::string to_shift_jis(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += char(lead);
+      ++i;
+      continue;
+    }
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + std::size_t(k) < utf8.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+    }
+    i += std::size_t(extra) + 1;
+    char mapped[2] = {'?', 0};
+    int width = 1;
+    for (const Glyph& g : kGlyphs) {
+      if (g.code_point == cp) {
+        mapped[0] = char(g.sjis[0]);
+        mapped[1] = char(g.sjis[1]);
+        width = 2;
+      }
+    }
+    out.append(mapped, std::size_t(width));
+  }
+  return out;
+}
+
+std::string console_bytes(const std::string& utf8) {
+#if MIVO_CONSOLE_SHIFT_JIS
+  return to_shift_jis(utf8);
+#else
+  return utf8;
+#endif
+}
+
+void say(const std::string& utf8) {
+  const std::string bytes = console_bytes(utf8);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,36 @@
+// The console lines the tool prints, each held once as the system's own
+// Japanese text, and the bytes they are written as.
+#ifndef MIVO_CONSOLE_H
+#define MIVO_CONSOLE_H
+
+#include <cstdio>
+#include <string>
+
+namespace text {
+inline constexpr char usage[] = "mivo.exe ファイル名[Enter]\n";
+inline constexpr char compressing[] = "圧縮中: ";
+inline constexpr char listing[] = "CSV化: ";
+inline constexpr char decompressing[] = "解凍中: ";
+inline constexpr char done[] = "完了\n";
+inline constexpr char done_size[] = "完了 %u byte(%.1fKB)\n";
+inline constexpr char input_open_failed[] = "入力ファイルが開けません\n";
+inline constexpr char input_read_failed[] = "入力ファイルが読めません\n";
+inline constexpr char packed_open_failed[] = "圧縮ファイルが開けません\n";
+inline constexpr char packed_read_failed[] = "圧縮ファイルが読めません\n";
+inline constexpr char output_open_failed[] = "出力ファイルが開けません\n";
+inline constexpr char output_write_failed[] = "出力ファイルに書き込めません\n";
+}  // namespace text
+
+// UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the
+// console lines use; anything else becomes '?', which the tests would catch.
+std::string to_shift_jis(const std::string& utf8);
+
+// Text as the console of this build expects it: Shift_JIS for a Japanese
+// Windows console, UTF-8 elsewhere (chosen when the tool is configured).
+std::string console_bytes(const std::string& utf8);
+
+// Writes a console line (or its first half) to standard output at once, so
+// that a long phase shows what it is doing.
+void say(const std::string& utf8);
+
+#endif

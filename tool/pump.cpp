@@ -1,0 +1,89 @@
+#include "pump.h"
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+
+class Reader {
+ public:
+  explicit Reader(std::FILE* file) : file_(file), block_(kBlock) {}
+
+  // The next byte, or null at the end of the file or on a read failure.
+  const std::uint8_t* next() {
+    if (at_ == have_) {
+      have_ = std::fread(block_.data(), 1, block_.size(), file_);
+      at_ = 0;
+      if (have_ == 0) {
+        failed_ = std::ferror(file_) != 0;
+        return nullptr;
+      }
+    }
+    return &block_[at_++];
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::FILE* file_;
+  std::vector<std::uint8_t> block_;
+  std::size_t have_ = 0;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
+class Writer {
+ public:
+  explicit Writer(std::FILE* file) : file_(file) { block_.reserve(kBlock); }
+
+  bool put(std::uint8_t byte) {
+    block_.push_back(byte);
+    return block_.size() < kBlock || flush();
+  }
+  bool flush() {
+    const bool ok = std::fwrite(block_.data(), 1, block_.size(), file_) == block_.size();
+    block_.clear();
+    return ok;
+  }
+
+ private:
+  std::FILE* file_;
+  std::vector<std::uint8_t> block_;
+};
+
+}  // namespace
+
+PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
+  Reader reader(source);
+  Writer writer(sink);
+  std::uint64_t total = 0;
+  std::uint64_t written = 0;
+  std::uint8_t out = 0;
+  const std::uint8_t* in = reader.next();
+  if (in == nullptr && reader.failed()) {
+    return {0, PumpError::read};
+  }
+  for (;;) {
+    std::int32_t count = 0;
+    const CodecResult r = step(&state, &out, in, in != nullptr ? 1 : 0, &count);
+    total += std::uint64_t(count);
+    if (r == CODEC_NEED_INPUT) {
+      in = reader.next();
+      if (in == nullptr && reader.failed()) {
+        return {total, PumpError::read};
+      }
+      continue;
+    }
+    if (r == CODEC_DONE && total == written) {
+      break;
+    }
+    ++written;
+    if (!writer.put(out)) {
+      return {total, PumpError::write};
+    }
+    if (r == CODEC_DONE) {
+      break;
+    }
+  }
+  return {total, writer.flush() ? PumpError::none : PumpError::write};
+}
