@@ -153,7 +153,7 @@ TEST(Tool, NameLongerThanTheOldBuffersWorks) {
   std::string name;
   for (int i = 0; i < 40; ++i) {
     name += "folder" + std::to_string(i) + "/";
-    ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/").append(name).c_str(), 0700), 0);
   }
   name += std::string(200, 'n');
   ASSERT_GT(name.size(), 400u);
