@@ -2,47 +2,29 @@
 
 namespace {
 
-// Appends a byte to the output and to the history, newest at window[0].
-void emit(CodecState* s, std::uint8_t* out, std::uint8_t byte) {
+// Puts a byte at the front of the history, newest at window[0]; the byte
+// sixteen back drops out.
+void remember(CodecState* s, std::uint8_t byte) {
   for (int i = 15; i > 0; --i) {
     s->window[i] = s->window[i - 1];
   }
   s->window[0] = byte;
-  out[s->out_pos++] = byte;
-  ++s->produced;
 }
 
 }  // namespace
 
+// Each call either hands over one byte (CODEC_OUTPUT_FULL) or produces
+// nothing, so `produced` and `out_pos` are 0 again at every return: the byte
+// goes straight to out[0] and the counter gains exactly one.
 CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in, std::uint32_t len,
                         std::int32_t* counter) {
-  CodecResult result;
-  for (;;) {
-    const std::uint32_t bits = s->code_bits;
-    if ((bits & 1) != 0 && s->code_len >= CODEC_MATCH_BITS) {
-      if (s->run == 0) {
-        s->mark = std::uint8_t((bits >> 1) & 15);
-        s->run = std::int32_t((bits >> 5) & 7) + 1;
-        continue;
-      }
-      // The source is read before the history shifts, so the next copy of
-      // the same match finds its byte at the same index. The code stays
-      // pending until its last byte is out, so a match resumes across calls.
-      emit(s, out, s->window[s->mark]);
-      if (--s->run == 0) {
-        s->code_bits >>= CODEC_MATCH_BITS;
-        s->code_len = std::uint8_t(s->code_len - CODEC_MATCH_BITS);
-      }
-      result = CODEC_OUTPUT_FULL;
-      break;
-    }
-    if ((bits & 1) == 0 && s->code_len >= CODEC_LITERAL_BITS) {
-      emit(s, out, std::uint8_t(bits >> 1));
-      s->code_bits >>= CODEC_LITERAL_BITS;
-      s->code_len = std::uint8_t(s->code_len - CODEC_LITERAL_BITS);
-      result = CODEC_OUTPUT_FULL;
-      break;
-    }
+  std::uint32_t bits = s->code_bits;
+  std::uint32_t have = s->code_len;
+  CodecResult result = CODEC_OUTPUT_FULL;
+  // Bit 0 of the next code gives its width: 1 for an 8-bit match, 0 for a
+  // 9-bit literal.
+  std::uint32_t width;
+  while (have < (width = CODEC_LITERAL_BITS - (bits & 1))) {
     // Too few bits for the next code. At the end of input they are padding
     // (or the tail of a damaged stream) and are dropped.
     if (len == 0) {
@@ -50,21 +32,40 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
       break;
     }
     if (s->in_pos >= len) {
+      s->in_pos = 0;
       result = CODEC_NEED_INPUT;
       break;
     }
-    s->code_bits |= std::uint32_t(in[s->in_pos++]) << s->code_len;
-    s->code_len = std::uint8_t(s->code_len + 8);
+    bits |= std::uint32_t(in[s->in_pos++]) << have;
+    have += 8;
   }
 
-  if (counter != nullptr) {
-    *counter += s->produced;
+  if (result == CODEC_OUTPUT_FULL) {
+    // A literal's byte, or a match's distance - 1 (low 4 bits) and
+    // length - 1 (next 3).
+    std::uint8_t byte = std::uint8_t(bits >> 1);
+    if (width == CODEC_MATCH_BITS) {
+      if (s->run == 0) {
+        s->mark = std::uint8_t(byte & 15);
+        s->run = ((byte >> 4) & 7) + 1;
+      }
+      // The source is read before the history shifts, so the next copy of
+      // the same match finds its byte at the same index. The code stays
+      // pending until its last byte is out, so a match resumes across calls.
+      byte = s->window[s->mark];
+      if (--s->run != 0) {
+        width = 0;
+      }
+    }
+    remember(s, byte);
+    *out = byte;
+    bits >>= width;
+    have -= width;
+    if (counter != nullptr) {
+      ++*counter;
+    }
   }
-  s->produced = 0;
-  if (result == CODEC_NEED_INPUT) {
-    s->in_pos = 0;
-  } else if (result == CODEC_OUTPUT_FULL) {
-    s->out_pos = 0;
-  }
+  s->code_bits = bits;
+  s->code_len = std::uint8_t(have);
   return result;
 }
