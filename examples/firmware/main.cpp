@@ -8,6 +8,9 @@
 #include "decoder.h"
 #include "original.h"
 
+// In semihost.S.
+extern "C" std::uint32_t semihost(std::uint32_t operation, std::uintptr_t argument);
+
 namespace {
 
 const unsigned char packed[] = {
@@ -18,23 +21,12 @@ const unsigned char packed[] = {
 constexpr std::uint32_t kFnvBasis = 2166136261u;
 constexpr std::uint32_t kFnvPrime = 16777619u;
 
-// Semihosting: the debugger, here the emulator, serves `bkpt 0xab` with the
-// operation in r0 and its argument in r1.
+// Semihosting operations, served by the debugger, here the emulator.
 constexpr std::uint32_t kWriteText = 0x04;
 constexpr std::uint32_t kExit = 0x18;
 // Reasons for kExit. The emulator's status is 0 for the first, 1 otherwise.
 constexpr std::uint32_t kApplicationExit = 0x20026;
 constexpr std::uint32_t kRunTimeError = 0x20023;
-
-void semihost(std::uint32_t operation, std::uintptr_t argument) {
-  asm volatile(
-      "mov r0, %0\n"
-      "mov r1, %1\n"
-      "bkpt 0xab\n"
-      :
-      : "r"(operation), "r"(argument)
-      : "r0", "r1", "memory");
-}
 
 void print(const char* text) { semihost(kWriteText, reinterpret_cast<std::uintptr_t>(text)); }
 
@@ -54,6 +46,8 @@ void print_number(std::uint32_t n, unsigned base) {
 }
 
 [[noreturn]] void finish(bool ok) {
+  // On a 32-bit core the exit request takes the reason itself, not a
+  // pointer to a parameter block.
   semihost(kExit, ok ? kApplicationExit : kRunTimeError);
   for (;;) {
   }
@@ -121,9 +115,11 @@ namespace {
 
 // The core starts from here: the initial stack pointer, then the handlers
 // of reset and the other system exceptions, which are all faults to this
-// program.
+// program. Only the core reads the table.
 struct VectorTable {
+  // cppcheck-suppress unusedStructMember
   const void* stack;
+  // cppcheck-suppress unusedStructMember
   void (*handlers[15])();
 };
 
