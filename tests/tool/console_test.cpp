@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +27,21 @@ const char* const kLines[] = {
 };
 
 // Code page 932 bytes of a UTF-8 text, converted by the system at test time.
+#ifdef _WIN32
+std::string system_shift_jis(const std::string& utf8) {
+  const int n_wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                         int(utf8.size()), nullptr, 0);
+  EXPECT_GT(n_wide, 0) << "not UTF-8";
+  std::wstring wide(std::size_t(n_wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n_wide);
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(932, 0, wide.data(), n_wide, nullptr, 0, nullptr, &lossy);
+  std::string out(std::size_t(n), '\0');
+  WideCharToMultiByte(932, 0, wide.data(), n_wide, out.data(), n, nullptr, nullptr);
+  EXPECT_FALSE(lossy) << "code page 932 lacks a character";
+  return out;
+}
+#else
 std::string system_shift_jis(const std::string& utf8) {
   char path[] = "/tmp/mivo-sjis-XXXXXX";
   const int fd = mkstemp(path);
@@ -42,6 +61,7 @@ std::string system_shift_jis(const std::string& utf8) {
   std::remove(path);
   return out;
 }
+#endif
 
 TEST(Console, ShiftJisBytesMatchTheSystemConversion) {
   for (const char* line : kLines) {

@@ -1,8 +1,10 @@
 // Runs the built tool in a fresh folder per case and checks every byte it
 // prints and writes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <functional>
 
@@ -13,6 +15,23 @@
 namespace {
 
 std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Text as a text-mode stream writes it, which on Windows ends lines with
+// CR LF: the tool's console lines and the listing are written so.
+std::string text_mode(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    out += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  return out;
+#else
+  return text;
+#endif
+}
+
+// The bytes the tool prints for these console lines.
+std::string printed(const std::string& lines) { return text_mode(console_bytes(lines)); }
 
 std::string kb(std::size_t total) {
   char s[32];
@@ -28,8 +47,9 @@ std::string success_lines(std::size_t packed, std::size_t plain) {
   return "圧縮中: " + size_line(packed) + "CSV化: 完了\n解凍中: " + size_line(plain);
 }
 
-// The listing written out by hand from its definition.
-std::string listing_of(const Bytes& stream) {
+// The listing written out by hand from its definition, with "\n" for the
+// line end.
+std::string listing_lines(const Bytes& stream) {
   std::string s = "/* " + std::to_string(stream.size()) + "byte(" + kb(stream.size()) + "KB) */\n";
   for (std::size_t i = 0; i < stream.size(); ++i) {
     char entry[8];
@@ -41,6 +61,8 @@ std::string listing_of(const Bytes& stream) {
   }
   return s;
 }
+
+std::string listing_of(const Bytes& stream) { return text_mode(listing_lines(stream)); }
 
 Bytes distinct_bytes(std::size_t n) {
   Bytes b(n);
@@ -70,7 +92,7 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   write_file(dir + "/data.bin", c.input);
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console_bytes(c.console));
+  EXPECT_EQ(r.out, printed(c.console));
   EXPECT_EQ(r.err, "");
   const Bytes stream = encode(to_bytes(c.input));
   if (c.stream != nullptr) {
@@ -78,7 +100,7 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   }
   EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
   EXPECT_EQ(read_file(dir + "/data.bin.txt"),
-            c.listing != nullptr ? std::string(c.listing) : listing_of(stream));
+            c.listing != nullptr ? text_mode(c.listing) : listing_of(stream));
   EXPECT_EQ(read_file(dir + "/data.bin.dec"), c.input);
 }
 
@@ -125,26 +147,46 @@ TEST(Tool, IgnoresTheLocale) {
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"},
                                  {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(console_bytes("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(printed("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
 }
 
 TEST(Tool, WithoutArgumentPrintsUsageAndTouchesNothing) {
   const std::string dir = make_temp_dir();
   const RunResult r = run_binary(MIVO_BINARY, dir, {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, console_bytes("mivo.exe ファイル名[Enter]\n"));
+  EXPECT_EQ(r.out, printed("mivo.exe ファイル名[Enter]\n"));
   EXPECT_EQ(r.err, "");
 }
 
 TEST(Tool, NameMayHoldAPathAndSpaces) {
   const std::string dir = make_temp_dir();
-  ASSERT_EQ(mkdir((dir + "/sub dir").c_str(), 0700), 0);
+  ASSERT_TRUE(make_folder(dir + "/sub dir"));
   write_file(dir + "/sub dir/my font.bin", "abcabcabcabcabcabc");
   const RunResult r = run_binary(MIVO_BINARY, dir, {"sub dir/my font.bin"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console_bytes(success_lines(7, 18)));
+  EXPECT_EQ(r.out, printed(success_lines(7, 18)));
   EXPECT_EQ(read_file(dir + "/sub dir/my font.bin.dec"), "abcabcabcabcabcabc");
   EXPECT_TRUE(exists(dir + "/sub dir/my font.bin.txt"));
+}
+
+TEST(Tool, JapaneseNameOpensAndNamesTheOutputs) {
+  // ソ and 表 end in 0x5C, the byte of a backslash, in Shift_JIS; a name cut
+  // at that byte would lose its folder.
+  const std::string folder = "表計算";
+  const std::string name = folder + "/ソース画像.bin";
+  if (!narrow_arguments_can_hold(name)) {
+    GTEST_SKIP() << "the ANSI code page of this system cannot hold " << name;
+  }
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(make_folder(dir + "/" + folder));
+  write_file(dir + "/" + name, "abcabcabcabcabcabc");
+  const RunResult r = run_binary(MIVO_BINARY, dir, {name});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(success_lines(7, 18)));
+  const Bytes stream = from_hex("c2 88 19 2b 5a 8d 05");
+  EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/" + name + ".txt"), listing_of(stream));
+  EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abcabcabcabcabcabc");
 }
 
 TEST(Tool, NameLongerThanTheOldBuffersWorks) {
@@ -153,14 +195,21 @@ TEST(Tool, NameLongerThanTheOldBuffersWorks) {
   std::string name;
   for (int i = 0; i < 40; ++i) {
     name += "folder" + std::to_string(i) + "/";
-    ASSERT_EQ(mkdir((dir + "/").append(name).c_str(), 0700), 0);
+    const bool made = make_folder((dir + "/").append(name));
+#ifdef _WIN32
+    // Unless long paths are enabled, Windows stops at MAX_PATH characters.
+    if (!made) {
+      GTEST_SKIP() << "this system refuses a path of " << dir.size() + name.size() << " characters";
+    }
+#endif
+    ASSERT_TRUE(made);
   }
   name += std::string(200, 'n');
   ASSERT_GT(name.size(), 400u);
   write_file(dir + "/" + name, "a");
   const RunResult r = run_binary(MIVO_BINARY, dir, {name});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console_bytes(success_lines(2, 1)));
+  EXPECT_EQ(r.out, printed(success_lines(2, 1)));
   EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "a");
 }
 
@@ -168,7 +217,7 @@ TEST(Tool, NameTheFileSystemRefusesIsAnOpenFailure) {
   const std::string dir = make_temp_dir();
   const RunResult r = run_binary(MIVO_BINARY, dir, {std::string(300, 'x')});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, console_bytes("圧縮中: 入力ファイルが開けません\n"));
+  EXPECT_EQ(r.out, printed("圧縮中: 入力ファイルが開けません\n"));
 }
 
 // A run that fails: what it prints, and which files stand afterwards.
@@ -183,30 +232,44 @@ struct Failure {
 };
 
 void make_dir(const std::string& dir, const char* name) {
-  ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0700), 0);
+  ASSERT_TRUE(make_folder(dir + "/" + name));
 }
 
+#ifndef _WIN32
 void link_to_full(const std::string& dir, const char* name) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
 }
+#endif
+
+// The C runtime of Windows refuses to open a folder; elsewhere a folder
+// opens and its first read fails.
+#ifdef _WIN32
+const std::string kFolderInput = "圧縮中: 入力ファイルが開けません\n";
+#else
+const std::string kFolderInput = "圧縮中: 入力ファイルが読めません\n";
+#endif
 
 const std::string kPacked = "圧縮中: 完了 10 byte(0.0KB)\n";
 
 const Failure kFailures[] = {
-    {"MissingInput", [](const std::string& dir) { std::remove((dir + "/data.bin").c_str()); },
+    {"MissingInput", [](const std::string& dir) { remove_file(dir + "/data.bin"); },
      "圧縮中: 入力ファイルが開けません\n", false, false},
     {"InputIsAFolder",
      [](const std::string& dir) {
-       std::remove((dir + "/data.bin").c_str());
+       remove_file(dir + "/data.bin");
        make_dir(dir, "data.bin");
      },
-     "圧縮中: 入力ファイルが読めません\n", false, false},
+     kFolderInput, false, false},
     {"PackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.enc"); },
      "圧縮中: 出力ファイルが開けません\n", false, false},
     {"ListingCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.txt"); },
      kPacked + "CSV化: 出力ファイルが開けません\n", true, false},
     {"UnpackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
      kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true},
+// A write fails on a link to /dev/full. Windows has no file that is always
+// full, and the byte-range locks that make its writes fail are not enforced
+// under Wine, so there the write failures are not provoked.
+#ifndef _WIN32
     {"PackedFileCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.enc"); },
      "圧縮中: 出力ファイルに書き込めません\n", false, false},
     {"ListingCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.txt"); },
@@ -214,6 +277,7 @@ const Failure kFailures[] = {
     {"UnpackedFileCannotBeWritten",
      [](const std::string& dir) { link_to_full(dir, "data.bin.dec"); },
      kPacked + "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n", true, true},
+#endif
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -227,21 +291,21 @@ TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   f.setup(dir);
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, console_bytes(f.console));
+  EXPECT_EQ(r.out, printed(f.console));
   EXPECT_EQ(r.err, "");
   const std::string stream = as_text(from_hex("c2 88 19 43 a6 8c 99 33 68 ef"));
   if (f.enc_kept) {
     EXPECT_EQ(read_file(dir + "/data.bin.enc"), stream);
-  } else if (!exists(dir + "/data.bin.enc/.")) {
+  } else if (!is_folder(dir + "/data.bin.enc")) {
     EXPECT_FALSE(exists(dir + "/data.bin.enc"));
   }
   if (f.txt_kept) {
     EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(to_bytes(stream)));
-  } else if (!exists(dir + "/data.bin.txt/.")) {
+  } else if (!is_folder(dir + "/data.bin.txt")) {
     EXPECT_FALSE(exists(dir + "/data.bin.txt"));
   }
   // The last phase never completed, so its file must not stand.
-  if (!exists(dir + "/data.bin.dec/.")) {
+  if (!is_folder(dir + "/data.bin.dec")) {
     EXPECT_FALSE(exists(dir + "/data.bin.dec"));
   }
 }

@@ -1,15 +1,186 @@
 #include "run_binary.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path native(const std::string& utf8) { return fs::u8path(utf8); }
+
+// Files beside the run's folder that take what the tool prints.
+std::string capture_path(const std::string& dir, const char* stream) { return dir + "." + stream; }
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
+                                    nullptr, 0);
+  if (n == 0 && !utf8.empty()) {
+    throw std::runtime_error("not UTF-8: " + utf8);
+  }
+  std::wstring wide(std::size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+// One argument as the C runtime splits a command line: quoted when it holds
+// a blank or a quote, with backslashes doubled only before a quote.
+std::wstring command_arg(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
+    return arg;
+  }
+  std::wstring q = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(2 * backslashes, L'\\');
+  return q + L'"';
+}
+
+bool same_name(const std::wstring& entry, const std::wstring& name) {
+  return entry.size() > name.size() && entry[name.size()] == L'=' &&
+         CompareStringOrdinal(entry.data(), int(name.size()), name.data(), int(name.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// This process's environment with `env` replacing or adding variables.
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::wstring> names;
+  for (const auto& [name, value] : env) {
+    names.push_back(widen(name));
+  }
+  std::wstring block;
+  wchar_t* const strings = GetEnvironmentStringsW();
+  for (const wchar_t* p = strings; *p != L'\0'; p += std::wcslen(p) + 1) {
+    const std::wstring entry = p;
+    bool replaced = false;
+    for (const std::wstring& name : names) {
+      replaced = replaced || same_name(entry, name);
+    }
+    if (!replaced) {
+      block += entry + L'\0';
+    }
+  }
+  FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : env) {
+    block += widen(name) + L'=' + widen(value) + L'\0';
+  }
+  return block + L'\0';
+}
+
+HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  const HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("cannot open a handle for the tool");
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string make_temp_dir() {
+  static unsigned serial = 0;
+  const fs::path base = fs::temp_directory_path();
+  for (;;) {
+    const fs::path dir = base / ("mivo-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(serial++));
+    std::error_code ec;
+    if (fs::create_directory(dir, ec)) {
+      return dir.generic_u8string();
+    }
+    if (ec) {
+      throw std::runtime_error("cannot make a temporary folder");
+    }
+  }
+}
+
+RunResult run_binary(const std::string& binary, const std::string& dir,
+                     const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
+  // A path from a cross build has no drive (Wine maps / to Z:), so it is
+  // completed here, against this process's drive, before the tool starts.
+  const std::wstring given = widen(binary);
+  std::wstring program(GetFullPathNameW(given.c_str(), 0, nullptr, nullptr), L'\0');
+  if (program.empty() ||
+      GetFullPathNameW(given.c_str(), DWORD(program.size()), program.data(), nullptr) == 0) {
+    throw std::runtime_error("cannot find " + binary);
+  }
+  program.pop_back();
+  std::wstring command = command_arg(program);
+  for (const std::string& a : args) {
+    command += L' ' + command_arg(widen(a));
+  }
+  std::wstring block = environment_block(env);
+  const std::string out_path = capture_path(dir, "stdout");
+  const std::string err_path = capture_path(dir, "stderr");
+
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  si.hStdOutput = inheritable(widen(out_path), GENERIC_WRITE, CREATE_ALWAYS);
+  si.hStdError = inheritable(widen(err_path), GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION pi = {};
+  const BOOL started = CreateProcessW(
+      program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+      block.data(), widen(dir).c_str(), &si, &pi);
+  CloseHandle(si.hStdInput);
+  CloseHandle(si.hStdOutput);
+  CloseHandle(si.hStdError);
+  if (!started) {
+    throw std::runtime_error("cannot start " + binary);
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  RunResult r;
+  r.status = int(code);
+  r.out = read_file(out_path).value_or("");
+  r.err = read_file(err_path).value_or("");
+  fs::remove(native(out_path));
+  fs::remove(native(err_path));
+  return r;
+}
+
+bool narrow_arguments_can_hold(const std::string& utf8) {
+  const std::wstring wide = widen(utf8);
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
+                                    nullptr, 0, nullptr, &lossy);
+  return n > 0 && !lossy;
+}
+
+#else
 
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
@@ -23,8 +194,8 @@ std::string make_temp_dir() {
 RunResult run_binary(const std::string& binary, const std::string& dir,
                      const std::vector<std::string>& args,
                      const std::vector<std::pair<std::string, std::string>>& env) {
-  const std::string out_path = dir + "/../" + dir.substr(dir.rfind('/') + 1) + ".stdout";
-  const std::string err_path = out_path.substr(0, out_path.size() - 7) + ".stderr";
+  const std::string out_path = capture_path(dir, "stdout");
+  const std::string err_path = capture_path(dir, "stderr");
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -56,26 +227,46 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   return r;
 }
 
+bool narrow_arguments_can_hold(const std::string&) { return true; }
+
+#endif
+
 std::optional<std::string> read_file(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::error_code ec;
+  if (!fs::is_regular_file(native(path), ec)) {
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(native(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(native(path), std::ios::binary);
   out << bytes;
   if (!out) {
     throw std::runtime_error("cannot write " + path);
   }
 }
 
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(native(path), ec);
+}
+
+bool make_folder(const std::string& path) {
+  std::error_code ec;
+  return fs::create_directory(native(path), ec);
+}
+
 bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(native(path), ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(native(path), ec);
 }
