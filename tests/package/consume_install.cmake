@@ -1,6 +1,8 @@
 # Installs the build into a staging prefix, then configures, builds and runs
 # a separate project that finds it with find_package(mivo CONFIG).
-# Expects BUILD_DIR, SOURCE_DIR, STAGE_DIR and GENERATOR.
+# Expects BUILD_DIR, SOURCE_DIR, STAGE_DIR and GENERATOR; a cross build also
+# passes TOOLCHAIN_FILE, EMULATOR (its list separators written as "|") and
+# EXECUTABLE_SUFFIX.
 file(REMOVE_RECURSE ${STAGE_DIR})
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -17,10 +19,18 @@ foreach(installed bin/mivo include/mivo/codec_state.h include/mivo/encoder.h
     message(FATAL_ERROR "${installed} was not installed")
   endif()
 endforeach()
+set(cross "")
+if(TOOLCHAIN_FILE)
+  # The toolchain confines package searches to the target's tree, which the
+  # staging prefix is not part of, so the package is named directly.
+  set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -Dmivo_DIR=${STAGE_DIR}/prefix/lib/cmake/mivo)
+endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${STAGE_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${STAGE_DIR}/prefix)
+    -DCMAKE_PREFIX_PATH=${STAGE_DIR}/prefix ${cross})
 run(${CMAKE_COMMAND} --build ${STAGE_DIR}/consumer)
-run(${STAGE_DIR}/consumer/consumer)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+run(${emulator} ${STAGE_DIR}/consumer/consumer${EXECUTABLE_SUFFIX})
+# execute_process has already turned a Windows CR LF into a line feed.
 if(NOT output STREQUAL "ok\n")
   message(FATAL_ERROR "consumer printed: ${output}")
 endif()

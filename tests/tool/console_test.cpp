@@ -29,8 +29,8 @@ const char* const kLines[] = {
 // Code page 932 bytes of a UTF-8 text, converted by the system at test time.
 #ifdef _WIN32
 std::string system_shift_jis(const std::string& utf8) {
-  const int n_wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         int(utf8.size()), nullptr, 0);
+  const int n_wide =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
   EXPECT_GT(n_wide, 0) << "not UTF-8";
   std::wstring wide(std::size_t(n_wide), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n_wide);

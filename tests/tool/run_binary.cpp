@@ -31,8 +31,8 @@ std::string capture_path(const std::string& dir, const char* stream) { return di
 namespace {
 
 std::wstring widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
   if (n == 0 && !utf8.empty()) {
     throw std::runtime_error("not UTF-8: " + utf8);
   }
@@ -95,8 +95,9 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
 
 HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  const HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot open a handle for the tool");
   }
@@ -148,9 +149,9 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   si.hStdOutput = inheritable(widen(out_path), GENERIC_WRITE, CREATE_ALWAYS);
   si.hStdError = inheritable(widen(err_path), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION pi = {};
-  const BOOL started = CreateProcessW(
-      program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-      block.data(), widen(dir).c_str(), &si, &pi);
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                                      widen(dir).c_str(), &si, &pi);
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
   CloseHandle(si.hStdError);
