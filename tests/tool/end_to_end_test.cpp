@@ -169,25 +169,64 @@ TEST(Tool, NameMayHoldAPathAndSpaces) {
   EXPECT_TRUE(exists(dir + "/sub dir/my font.bin.txt"));
 }
 
-TEST(Tool, JapaneseNameOpensAndNamesTheOutputs) {
-  // ソ and 表 end in 0x5C, the byte of a backslash, in Shift_JIS; a name cut
-  // at that byte would lose its folder.
-  const std::string folder = "表計算";
-  const std::string name = folder + "/ソース画像.bin";
-  if (!narrow_arguments_can_hold(name)) {
-    GTEST_SKIP() << "the ANSI code page of this system cannot hold " << name;
-  }
+// A name beyond ASCII, and a file beside it whose name the system could
+// mistake for it.
+struct ForeignName {
+  const char* label;
+  std::string folder;
+  std::string name;
+  std::string look_alike;
+};
+
+class NameBeyondAscii : public testing::TestWithParam<ForeignName> {};
+
+// On Windows the name reaches the tool in the ANSI code page: a name that
+// fits it opens, and one that does not is refused rather than taken for
+// the look-alike the system would make of it. Elsewhere names are bytes and
+// every one opens.
+TEST_P(NameBeyondAscii, OpensWhenTheCodePageHoldsItAndIsNeverMistaken) {
+  const ForeignName& c = GetParam();
   const std::string dir = make_temp_dir();
-  ASSERT_TRUE(make_folder(dir + "/" + folder));
-  write_file(dir + "/" + name, "abcabcabcabcabcabc");
-  const RunResult r = run_binary(MIVO_BINARY, dir, {name});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, printed(success_lines(7, 18)));
-  const Bytes stream = from_hex("c2 88 19 2b 5a 8d 05");
-  EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream));
-  EXPECT_EQ(read_file(dir + "/" + name + ".txt"), listing_of(stream));
-  EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abcabcabcabcabcabc");
+  if (!c.folder.empty()) {
+    ASSERT_TRUE(make_folder((dir + "/").append(c.folder)));
+  }
+  write_file((dir + "/").append(c.name), "abcabcabcabcabcabc");
+  if (!c.look_alike.empty()) {
+    write_file((dir + "/").append(c.look_alike), "decoy");
+  }
+  const RunResult r = run_binary(MIVO_BINARY, dir, {c.name});
+  if (narrow_arguments_can_hold(c.name)) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, printed(success_lines(7, 18)));
+    const Bytes stream = from_hex("c2 88 19 2b 5a 8d 05");
+    EXPECT_EQ(read_file(dir + "/" + c.name + ".enc"), as_text(stream));
+    EXPECT_EQ(read_file(dir + "/" + c.name + ".txt"), listing_of(stream));
+    EXPECT_EQ(read_file(dir + "/" + c.name + ".dec"), "abcabcabcabcabcabc");
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, printed("圧縮中: 入力ファイルが開けません\n"));
+    EXPECT_FALSE(exists(dir + "/" + c.name + ".enc"));
+  }
+  if (!c.look_alike.empty()) {
+    EXPECT_FALSE(exists(dir + "/" + c.look_alike + ".enc"));
+  }
 }
+
+const ForeignName kForeignNames[] = {
+    // ソ and 表 end in 0x5C, the byte of a backslash, in Shift_JIS; a name cut
+    // at that byte would lose its folder.
+    {"JapaneseInAJapaneseFolder", "表計算", "表計算/ソース画像.bin", ""},
+    // Code page 932 has no é, and Windows would make it an e.
+    {"AccentBesideItsPlainLookAlike", "", "café.bin", "cafe.bin"},
+    {"Hangul", "", "한글.bin", ""},
+};
+
+void PrintTo(const ForeignName& c, std::ostream* os) { *os << c.label; }
+
+INSTANTIATE_TEST_SUITE_P(Tool, NameBeyondAscii, testing::ValuesIn(kForeignNames),
+                         [](const testing::TestParamInfo<ForeignName>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(Tool, NameLongerThanTheOldBuffersWorks) {
   // 40 nested folders make a name of more than 400 characters.

@@ -174,6 +174,9 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
 }
 
 bool narrow_arguments_can_hold(const std::string& utf8) {
+  if (GetACP() == CP_UTF8) {
+    return true;
+  }
   const std::wstring wide = widen(utf8);
   BOOL lossy = FALSE;
   const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
