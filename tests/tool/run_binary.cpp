@@ -71,6 +71,7 @@ bool same_name(const std::wstring& entry, const std::wstring& name) {
 // This process's environment with `env` replacing or adding variables.
 std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& env) {
   std::vector<std::wstring> names;
+  names.reserve(env.size());
   for (const auto& [name, value] : env) {
     names.push_back(widen(name));
   }
@@ -155,7 +156,7 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
   CloseHandle(si.hStdError);
-  if (!started) {
+  if (started == FALSE) {
     throw std::runtime_error("cannot start " + binary);
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
@@ -181,7 +182,7 @@ bool narrow_arguments_can_hold(const std::string& utf8) {
   BOOL lossy = FALSE;
   const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
                                     nullptr, 0, nullptr, &lossy);
-  return n > 0 && !lossy;
+  return n > 0 && lossy == FALSE;
 }
 
 #else
@@ -231,7 +232,7 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   return r;
 }
 
-bool narrow_arguments_can_hold(const std::string&) { return true; }
+bool narrow_arguments_can_hold(const std::string& /*utf8*/) { return true; }
 
 #endif
 
