@@ -10,12 +10,18 @@ function(mivo_listing out input)
   if(NOT arg_TOOL)
     set(arg_TOOL mivo)
   endif()
+  set(run ${arg_TOOL})
+  # CMake before 3.28 starts a target's program in a custom command directly,
+  # even when it is built for another system.
+  if(TARGET ${arg_TOOL} AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(run ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${arg_TOOL}>)
+  endif()
   get_filename_component(name "${input}" NAME)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/listing")
   file(MAKE_DIRECTORY "${dir}")
   add_custom_command(OUTPUT "${dir}/${name}.txt"
     COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
-    COMMAND ${arg_TOOL} "${name}"
+    COMMAND ${run} "${name}"
     WORKING_DIRECTORY "${dir}"
     DEPENDS "${input}" ${arg_TOOL}
     COMMENT "Packing ${name} with mivo"
