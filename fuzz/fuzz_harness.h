@@ -1,0 +1,168 @@
+// What the fuzz targets share: how an input picks the split of its payload
+// into buffers, a driver that follows the step protocol strictly, a plain
+// reading of the stream format to compare against, and checks that stay
+// armed in every build type.
+#ifndef MIVO_FUZZ_HARNESS_H
+#define MIVO_FUZZ_HARNESS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "codec_state.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+[[noreturn]] inline void fuzz_fail(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+  std::abort();
+}
+
+// Unlike assert, survives NDEBUG: the fuzzers are built optimised and must
+// still stop at the first wrong answer.
+#define FUZZ_CHECK(cond) ((cond) ? void(0) : fuzz_fail(#cond, __FILE__, __LINE__))
+
+// A fuzz input is a split followed by the payload. The low three bits of
+// byte 0 give k, the number of size bytes after it; size byte s stands for
+// a buffer of s + 1 bytes, and the sizes repeat until the payload is used
+// up. With k = 0 the payload goes in as one buffer. Every byte string is a
+// valid input, so no run is wasted on a rejected one.
+struct FuzzInput {
+  // Buffer sizes in turn; empty for one buffer.
+  std::vector<std::uint32_t> sizes;
+  Bytes payload;
+};
+
+inline FuzzInput parse_input(const std::uint8_t* data, std::size_t n) {
+  FuzzInput f;
+  if (n == 0) {
+    return f;
+  }
+  std::size_t k = data[0] & 7;
+  k = k < n - 1 ? k : n - 1;
+  for (std::size_t i = 0; i < k; ++i) {
+    f.sizes.push_back(std::uint32_t(data[1 + i]) + 1);
+  }
+  f.payload.assign(data + 1 + k, data + n);
+  return f;
+}
+
+const std::vector<std::uint32_t> kWhole;
+const std::vector<std::uint32_t> kBytewise{1};
+
+struct StepRun {
+  Bytes output;
+  // Bytes still in the output buffer at CODEC_DONE.
+  std::int64_t held_at_done = 0;
+};
+
+// Drives `step` over `input` cut into buffers of `sizes` in turn. Each
+// buffer, and the one-byte output buffer, is a heap block of exactly its
+// size, so a read or write one past the end is caught by the address
+// sanitizer rather than landing in a neighbour. The end of input is a null
+// pointer with length 0, which the step must not read.
+inline StepRun run_step(CodecStep step, const Bytes& input,
+                        const std::vector<std::uint32_t>& sizes) {
+  StepRun run;
+  CodecState state{};
+  const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[1]());
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t pos = 0;
+  std::size_t turn = 0;
+  std::uint32_t len = 0;
+  const auto next_buffer = [&] {
+    const std::size_t left = input.size() - pos;
+    std::size_t want = left;
+    if (!sizes.empty()) {
+      want = sizes[turn++ % sizes.size()];
+      want = want < left ? want : left;
+    }
+    len = std::uint32_t(want);
+    buffer.reset(len == 0 ? nullptr : new std::uint8_t[len]);
+    for (std::uint32_t i = 0; i < len; ++i) {
+      buffer[i] = input[pos + i];
+    }
+  };
+  next_buffer();
+  std::int64_t counted = 0;
+  // Either direction makes at most one code per input bit and one call per
+  // output byte; a loop far beyond that never ends.
+  const std::int64_t limit = 64 * std::int64_t(input.size()) + 64;
+  for (std::int64_t calls = 0;; ++calls) {
+    FUZZ_CHECK(calls <= limit);
+    std::int32_t count = 0;
+    const CodecResult r = step(&state, out.get(), buffer.get(), len, &count);
+    // A one-byte buffer lets a step begin at most one byte per call, and
+    // at most one byte is ever begun but not yet handed over.
+    FUZZ_CHECK(count == 0 || count == 1);
+    counted += count;
+    const std::int64_t pending = counted - std::int64_t(run.output.size());
+    FUZZ_CHECK(pending == 0 || pending == 1);
+    if (r == CODEC_OUTPUT_FULL) {
+      FUZZ_CHECK(pending == 1);
+      run.output.push_back(out[0]);
+    } else if (r == CODEC_NEED_INPUT) {
+      FUZZ_CHECK(len != 0);
+      pos += len;
+      next_buffer();
+    } else {
+      FUZZ_CHECK(r == CODEC_DONE);
+      FUZZ_CHECK(len == 0);
+      run.held_at_done = pending;
+      if (pending == 1) {
+        run.output.push_back(out[0]);
+      }
+      return run;
+    }
+  }
+}
+
+// The stream format read the plain way: the whole stream at once into a
+// growing output, with no 16-byte history and no resumable state.
+struct PlainReading {
+  Bytes plain;
+  // Bits taken by whole codes; the rest are trailing bits.
+  std::size_t code_bits = 0;
+  // Every match has length <= distance and reaches no further back than
+  // the output so far: the only kind the encoder writes.
+  bool matches_within_output = true;
+};
+
+inline PlainReading read_plainly(const Bytes& stream) {
+  PlainReading r;
+  const std::size_t total = 8 * stream.size();
+  const auto field = [&](std::size_t at, int width) {
+    unsigned v = 0;
+    for (int j = 0; j < width; ++j) {
+      v |= unsigned((stream[(at + j) / 8] >> ((at + j) % 8)) & 1) << j;
+    }
+    return v;
+  };
+  std::size_t at = 0;
+  for (;;) {
+    if (at < total && field(at, 1) == 1 && total - at >= 8) {
+      const std::size_t distance = field(at + 1, 4) + 1;
+      const std::size_t length = field(at + 5, 3) + 1;
+      if (length > distance || distance > r.plain.size()) {
+        r.matches_within_output = false;
+      }
+      for (std::size_t i = 0; i < length; ++i) {
+        const std::size_t have = r.plain.size();
+        r.plain.push_back(have >= distance ? r.plain[have - distance] : 0);
+      }
+      at += 8;
+    } else if (at < total && field(at, 1) == 0 && total - at >= 9) {
+      r.plain.push_back(std::uint8_t(field(at + 1, 8)));
+      at += 9;
+    } else {
+      break;
+    }
+  }
+  r.code_bits = at;
+  return r;
+}
+
+#endif
