@@ -1,8 +1,8 @@
 # Installs the build into a staging prefix, then configures, builds and runs
 # a separate project that finds it with find_package(mivo CONFIG).
-# Expects BUILD_DIR, SOURCE_DIR, STAGE_DIR and GENERATOR; a cross build also
-# passes TOOLCHAIN_FILE, EMULATOR (its list separators written as "|") and
-# EXECUTABLE_SUFFIX.
+# Expects BUILD_DIR, SOURCE_DIR, STAGE_DIR, GENERATOR, COMPILER and CXX_FLAGS;
+# a cross build also passes TOOLCHAIN_FILE, EMULATOR (its list separators
+# written as "|") and EXECUTABLE_SUFFIX.
 file(REMOVE_RECURSE ${STAGE_DIR})
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -26,7 +26,8 @@ if(TOOLCHAIN_FILE)
   set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -Dmivo_DIR=${STAGE_DIR}/prefix/lib/cmake/mivo)
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${STAGE_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${STAGE_DIR}/prefix ${cross})
+    -DCMAKE_PREFIX_PATH=${STAGE_DIR}/prefix -DCMAKE_CXX_COMPILER=${COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${cross})
 run(${CMAKE_COMMAND} --build ${STAGE_DIR}/consumer)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 run(${emulator} ${STAGE_DIR}/consumer/consumer${EXECUTABLE_SUFFIX})
