@@ -65,9 +65,10 @@ const Split kSplits[] = {{{0}, ""}, {{3, 0, 2, 6}, "-split"}};
 
 void write_seeds(const fs::path& folder, const char* name, const Bytes& payload) {
   fs::create_directories(folder);
-  for (const auto& [header, suffix] : kSplits) {
-    std::ofstream file(folder / (std::string(name) + suffix), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  for (const Split& split : kSplits) {
+    std::ofstream file(folder / (std::string(name) + split.suffix), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(split.header.data()),
+               std::streamsize(split.header.size()));
     file.write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
     if (!file) {
       std::fprintf(stderr, "cannot write the seeds of %s\n", name);
