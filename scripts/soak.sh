@@ -18,7 +18,8 @@ if [[ ! -x /usr/bin/time ]]; then
   exit 1
 fi
 cmake --workflow --preset release >/dev/null
-mivo=$root/build/release/tool/mivo
+mivo=$root/build/release/mivo
+[[ -x $mivo ]] || mivo=$root/build/release/tool/mivo
 
 if (($#)); then
   mkdir -p "$1"
@@ -73,11 +74,12 @@ check() {
   echo "$name: $plain bytes -> $packed bytes, peak $rss KiB, $secs s"
 }
 
-# 1. Mixed real data.
-find /usr/bin /usr/lib /usr/share -xdev -type f -readable -size +0 -print0 2>/dev/null |
-  sort -z | shuf -z --random-source=<(yes mivo) >"$work/sources"
+# 1. Mixed real data. A folder that cannot be read, or cat cut off by head,
+# is no failure here; the size check below is.
 (
   set +o pipefail
+  find /usr/bin /usr/lib /usr/share -xdev -type f -readable -size +0 -print0 2>/dev/null |
+    sort -z | shuf -z --random-source=<(yes mivo) >"$work/sources"
   xargs -0 cat -- <"$work/sources" 2>/dev/null | head -c $((1 << 30)) >"$work/mixed"
 )
 if (($(stat -c %s "$work/mixed") != 1 << 30)); then
