@@ -19,7 +19,6 @@ if [[ ! -x /usr/bin/time ]]; then
 fi
 cmake --workflow --preset release >/dev/null
 mivo=$root/build/release/mivo
-[[ -x $mivo ]] || mivo=$root/build/release/tool/mivo
 
 if (($#)); then
   mkdir -p "$1"
