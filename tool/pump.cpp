@@ -56,34 +56,5 @@ class Writer {
 PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
   Writer writer(sink);
-  std::uint64_t total = 0;
-  std::uint64_t written = 0;
-  std::uint8_t out = 0;
-  const std::uint8_t* in = reader.next();
-  if (in == nullptr && reader.failed()) {
-    return {0, PumpError::read};
-  }
-  for (;;) {
-    std::int32_t count = 0;
-    const CodecResult r = step(&state, &out, in, in != nullptr ? 1 : 0, &count);
-    total += std::uint64_t(count);
-    if (r == CODEC_NEED_INPUT) {
-      in = reader.next();
-      if (in == nullptr && reader.failed()) {
-        return {total, PumpError::read};
-      }
-      continue;
-    }
-    if (r == CODEC_DONE && total == written) {
-      break;
-    }
-    ++written;
-    if (!writer.put(out)) {
-      return {total, PumpError::write};
-    }
-    if (r == CODEC_DONE) {
-      break;
-    }
-  }
-  return {total, writer.flush() ? PumpError::none : PumpError::write};
+  return pump(step, state, reader, writer);
 }

@@ -17,9 +17,49 @@ struct PumpResult {
 
 // Feeds `source` to `step` one byte per call with a one-byte output buffer
 // and writes every produced byte to `sink`, including the one the step still
-// holds at CODEC_DONE. The files are read and written in large blocks; the
-// step never sees them. Stops at the first read or write failure. `state`
+// holds at CODEC_DONE. Stops at the first read or write failure. `state`
 // must be zeroed for a new stream.
+//
+// Source needs `const std::uint8_t* next()` (null at the end or after a
+// failure) and `bool failed() const`; Sink needs `bool put(std::uint8_t)`
+// and `bool flush()`. The loop is a template so that the benchmarks drive
+// the codec from memory exactly as the tool drives it from files.
+template <class Source, class Sink>
+PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
+  std::uint64_t total = 0;
+  std::uint64_t written = 0;
+  std::uint8_t out = 0;
+  const std::uint8_t* in = source.next();
+  if (in == nullptr && source.failed()) {
+    return {0, PumpError::read};
+  }
+  for (;;) {
+    std::int32_t count = 0;
+    const CodecResult r = step(&state, &out, in, in != nullptr ? 1 : 0, &count);
+    total += std::uint64_t(count);
+    if (r == CODEC_NEED_INPUT) {
+      in = source.next();
+      if (in == nullptr && source.failed()) {
+        return {total, PumpError::read};
+      }
+      continue;
+    }
+    if (r == CODEC_DONE && total == written) {
+      break;
+    }
+    ++written;
+    if (!sink.put(out)) {
+      return {total, PumpError::write};
+    }
+    if (r == CODEC_DONE) {
+      break;
+    }
+  }
+  return {total, sink.flush() ? PumpError::none : PumpError::write};
+}
+
+// pump() over files, which are read and written in large blocks; the step
+// never sees them.
 PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink);
 
 #endif
