@@ -1,0 +1,265 @@
+// Encode and decode throughput, with the codec driven by the tool's own
+// pump loop: one input byte per step call and a one-byte output buffer.
+//
+//   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
+//
+// Generated inputs always run. --corpus (or MIVO_CORPUS) adds every file of
+// a folder, --file adds single files. Throughput is counted in bytes of the
+// original input in both directions, as for any other compressor.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decoder.h"
+#include "encoder.h"
+#include "pump.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class MemorySource {
+ public:
+  explicit MemorySource(const Bytes& bytes) : at_(bytes.data()), end_(at_ + bytes.size()) {}
+  const std::uint8_t* next() { return at_ != end_ ? at_++ : nullptr; }
+  bool failed() const { return false; }
+
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+};
+
+// Writes into a buffer sized beforehand, so that growing it is not timed.
+class MemorySink {
+ public:
+  explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
+  bool put(std::uint8_t byte) {
+    if (size_ == bytes_.size()) {
+      return false;
+    }
+    bytes_[size_++] = byte;
+    return true;
+  }
+  bool flush() { return true; }
+  std::size_t size() const { return size_; }
+
+ private:
+  Bytes& bytes_;
+  std::size_t size_ = 0;
+};
+
+// Runs one stream through `step`; `out` must be large enough.
+std::size_t run_step(CodecStep step, const Bytes& in, Bytes& out) {
+  CodecState state{};
+  MemorySource source(in);
+  MemorySink sink(out);
+  const PumpResult r = pump(step, state, source, sink);
+  return r.error == PumpError::none ? sink.size() : 0;
+}
+
+// Worst case: every byte a 9-bit literal.
+std::size_t packed_bound(std::size_t n) { return n + n / 8 + 1; }
+
+// The largest output a stream can decode to: a match code per byte, each
+// of 8 bytes.
+std::size_t unpacked_bound(std::size_t n) { return 8 * n + 1; }
+
+void bench_encode(benchmark::State& st, const Bytes& input) {
+  Bytes out(packed_bound(input.size()));
+  std::size_t packed = 0;
+  for (auto _ : st) {
+    packed = run_step(encode_step, input, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Bytes back(unpacked_bound(packed));
+  out.resize(packed);
+  back.resize(run_step(decode_step, out, back));
+  if (back != input) {
+    st.SkipWithError("the stream does not restore the input");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
+  st.counters["ratio"] = input.empty() ? 0.0 : double(packed) / double(input.size());
+}
+
+void bench_decode(benchmark::State& st, const Bytes& input) {
+  Bytes packed(packed_bound(input.size()));
+  packed.resize(run_step(encode_step, input, packed));
+  Bytes out(input.size() + 1);
+  std::size_t restored = 0;
+  for (auto _ : st) {
+    restored = run_step(decode_step, packed, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
+    st.SkipWithError("the stream does not restore the input");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
+}
+
+constexpr std::size_t kGenerated = 1 << 20;
+
+Bytes text_like(std::mt19937& rng) {
+  static const char* const words[] = {
+      "the ",  "of ",    "and ",  "a ",      "to ",      "in ",     "is ",    "font ",
+      "glyph", "width ", "pixel", "sample ", "bank, ",   "frame. ", "\n",     "The ",
+      "data ", "table ", "flash", "byte ",   "height: ", "0x1f, ",  "value ", "it "};
+  Bytes b;
+  b.reserve(kGenerated);
+  while (b.size() < kGenerated) {
+    const char* w = words[rng() % (sizeof words / sizeof words[0])];
+    b.insert(b.end(), w, w + std::strlen(w));
+  }
+  b.resize(kGenerated);
+  return b;
+}
+
+// Records of a table or an instruction stream: small counters, flags, a few
+// recurring opcodes and some noise, little-endian.
+Bytes binary_like(std::mt19937& rng) {
+  static const std::uint8_t opcodes[] = {0x48, 0x89, 0x8b, 0xe8, 0x0f, 0x85, 0xc3, 0x41};
+  Bytes b;
+  b.reserve(kGenerated);
+  for (std::uint32_t i = 0; b.size() < kGenerated; ++i) {
+    const std::uint32_t fields[] = {i, i * 16, std::uint32_t(rng() % 64), i % 3};
+    for (const std::uint32_t f : fields) {
+      for (int k = 0; k < 4; ++k) {
+        b.push_back(std::uint8_t(f >> (8 * k)));
+      }
+    }
+    for (int k = 0; k < 4; ++k) {
+      b.push_back(rng() % 4 == 0 ? std::uint8_t(rng()) : opcodes[rng() % 8]);
+    }
+  }
+  b.resize(kGenerated);
+  return b;
+}
+
+Bytes random_bytes(std::mt19937& rng) {
+  Bytes b(kGenerated);
+  for (auto& x : b) {
+    x = std::uint8_t(rng());
+  }
+  return b;
+}
+
+bool read_file(const std::string& path, Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    return false;
+  }
+  bytes.clear();
+  std::uint8_t block[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+    bytes.insert(bytes.end(), block, block + n);
+  }
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+std::vector<std::string> folder_files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') {
+        names.push_back(e->d_name);
+      }
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Inputs live for the whole run; benchmarks refer to them.
+std::vector<std::pair<std::string, Bytes>>& inputs() {
+  static std::vector<std::pair<std::string, Bytes>> all;
+  return all;
+}
+
+bool add_file(const std::string& label, const std::string& path) {
+  Bytes bytes;
+  if (!read_file(path, bytes)) {
+    std::fprintf(stderr, "mivo_bench: cannot read %s\n", path.c_str());
+    return false;
+  }
+  inputs().emplace_back(label, std::move(bytes));
+  return true;
+}
+
+const char* flag_value(const char* arg, const char* name) {
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(arg, name, n) == 0 && arg[n] == '=' ? arg + n + 1 : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string corpus;
+  if (const char* env = std::getenv("MIVO_CORPUS")) {
+    corpus = env;
+  }
+  std::vector<std::string> files;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (const char* v = flag_value(argv[i], "--corpus")) {
+      corpus = v;
+    } else if (const char* f = flag_value(argv[i], "--file")) {
+      files.emplace_back(f);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+
+  std::mt19937 rng(2024);
+  inputs().emplace_back("gen/text", text_like(rng));
+  inputs().emplace_back("gen/binary", binary_like(rng));
+  inputs().emplace_back("gen/zeros", Bytes(kGenerated, 0));
+  inputs().emplace_back("gen/random", random_bytes(rng));
+  if (!corpus.empty()) {
+    const std::vector<std::string> names = folder_files(corpus);
+    if (names.empty()) {
+      std::fprintf(stderr, "mivo_bench: no files in %s\n", corpus.c_str());
+      return 1;
+    }
+    for (const std::string& name : names) {
+      // Notes about the corpus are not part of it.
+      const bool note = name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0;
+      if (!note && !add_file("corpus/" + name, corpus + "/" + name)) {
+        return 1;
+      }
+    }
+  }
+  for (const std::string& f : files) {
+    const std::size_t slash = f.find_last_of('/');
+    if (!add_file("file/" + (slash == std::string::npos ? f : f.substr(slash + 1)), f)) {
+      return 1;
+    }
+  }
+
+  for (const auto& [label, bytes] : inputs()) {
+    const Bytes& b = bytes;
+    benchmark::RegisterBenchmark(("encode/" + label).c_str(),
+                                 [&b](benchmark::State& st) { bench_encode(st, b); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode/" + label).c_str(),
+                                 [&b](benchmark::State& st) { bench_decode(st, b); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
