@@ -173,6 +173,14 @@ std::vector<Bytes> sample_inputs() {
   return inputs;
 }
 
+// Long inputs reach the steady state, where the window is full and the
+// lookahead is never short, with every byte value and every length of match.
+TEST(Encoder, ChoosesLikeThePlainModelOnLongInputs) {
+  for (const Bytes& input : sample_inputs()) {
+    ASSERT_EQ(encode(input), model_encode(input)) << "input of " << input.size();
+  }
+}
+
 TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
   std::uint32_t seed = 1;
   for (const Bytes& input : sample_inputs()) {
