@@ -252,12 +252,12 @@ int main(int argc, char** argv) {
 
   for (const auto& [label, bytes] : inputs()) {
     const Bytes& b = bytes;
-    benchmark::RegisterBenchmark(("encode/" + label).c_str(),
-                                 [&b](benchmark::State& st) { bench_encode(st, b); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("decode/" + label).c_str(),
-                                 [&b](benchmark::State& st) { bench_decode(st, b); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("encode/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_encode(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_decode(st, b);
+    })->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
