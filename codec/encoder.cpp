@@ -81,14 +81,19 @@ inline Choice search(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2, int o
   return {length, far != 0 ? 8 + top_byte(far) : top_byte(near)};
 }
 
-// Picks the code for the front of the lookahead and moves the bytes it
-// covers into the history: they go from the top of the lookahead to the
-// front of the history, the oldest history bytes drop out, and the low
-// slots keep their stale values until the bytes owed overwrite them.
-// Returns the number of bytes covered, and sets code_bits and code_len.
-int choose_and_shift(CodecState* s) {
+struct Code {
+  std::uint32_t bits;
+  unsigned width;
+  int run;  // bytes covered
+};
+
+// Picks the code for the front of the lookahead, given as a word (see
+// load_word), and moves the bytes it covers into the history: they go from
+// the top of the lookahead to the front of the history, the oldest history
+// bytes drop out, and the low slots keep their stale values until the
+// bytes owed overwrite them.
+Code choose_and_shift(CodecState* s, std::uint64_t w0) {
   std::uint8_t* const window = s->window;
-  const std::uint64_t w0 = load_word(window);
   const std::uint64_t w1 = load_word(window + 8);
   const std::uint64_t w2 = load_word(window + 16);
   const int lookahead = 8 - int(s->mark);
@@ -99,24 +104,18 @@ int choose_and_shift(CodecState* s) {
   const Choice c = longest <= 0                   ? Choice{0, 0}
                    : oldest == 16 && longest == 8 ? search(w0, w1, w2, 16, 8)
                                                   : search(w0, w1, w2, oldest, longest);
-  int run;
-  if (c.length == 0) {
-    s->code_bits = std::uint32_t(w0 >> 56) << 1;
-    s->code_len = CODEC_LITERAL_BITS;
-    run = 1;
-  } else {
-    s->code_bits = std::uint32_t(1 + 2 * (c.distance - 1) + 32 * (c.length - 1));
-    s->code_len = CODEC_MATCH_BITS;
-    run = c.length;
-  }
+  const Code code = c.length == 0
+                        ? Code{std::uint32_t(w0 >> 56) << 1, CODEC_LITERAL_BITS, 1}
+                        : Code{std::uint32_t(1 + 2 * (c.distance - 1) + 32 * (c.length - 1)),
+                               CODEC_MATCH_BITS, c.length};
   // The 192-bit window moved up by `run` bytes, its low `run` bytes kept.
-  const int up = 8 * run;    // 8 to 64
-  const int down = 64 - up;  // 0 to 56
+  const int up = 8 * code.run;  // 8 to 64
+  const int down = 64 - up;     // 0 to 56
   const std::uint64_t kept = ((std::uint64_t(1) << (up - 8)) << 8) - 1;
   store_word(window, ((w0 << (up - 8)) << 8) | (w0 & kept));
   store_word(window + 8, ((w1 << (up - 8)) << 8) | (w0 >> down));
   store_word(window + 16, ((w2 << (up - 8)) << 8) | (w1 >> down));
-  return run;
+  return code;
 }
 
 }  // namespace
@@ -187,14 +186,14 @@ CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
       // Refill the lookahead slots the last code freed, the first byte owed
       // in the highest one. At the end of input the bytes owed never come:
       // their slots stay empty and `mark` counts them.
+      // The lookahead goes in and out as one word, here and in the search:
+      // a word load that overlaps narrower stores still in flight has to
+      // wait for them.
+      std::uint64_t front = load_word(s->window);
       if (len == 0) {
         s->mark = std::uint8_t(s->mark + run);
         run = 0;
       } else if (run != 0) {
-        // The lookahead goes in and out as one word, here and in the search:
-        // a word load that overlaps narrower stores still in flight has to
-        // wait for them.
-        std::uint64_t front = load_word(s->window);
         std::int32_t filled = s->filled;
         while (run != 0 && in_pos < len) {
           --run;
@@ -202,20 +201,23 @@ CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
           front = (front & ~(std::uint64_t(0xFF) << at)) | std::uint64_t(in[in_pos++]) << at;
           filled += filled < 24 ? 1 : 0;
         }
-        store_word(s->window, front);
         s->filled = filled;
         if (run != 0) {
+          store_word(s->window, front);
           result = CODEC_NEED_INPUT;
           break;
         }
       }
       if (s->mark >= 8) {
+        store_word(s->window, front);
         result = CODEC_DONE;
         break;
       }
-      run = choose_and_shift(s);
-      code_bits = s->code_bits;
-      code_len = s->code_len;
+      // The search stores the new lookahead with the rest of the window.
+      const Code code = choose_and_shift(s, front);
+      code_bits = code.bits;
+      code_len = code.width;
+      run = code.run;
     }
 
     // Place the code's bits. A byte completed here stays in the buffer until
