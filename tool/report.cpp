@@ -40,8 +40,21 @@ std::string listing_header(std::uint64_t total) {
 void append_entries(std::string& text, const std::uint8_t* bytes, std::size_t n,
                     std::uint64_t index) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Sized once and filled in place: the listing is five times the stream,
+  // and appending entry by entry was a large part of a run.
+  const std::size_t line_ends = std::size_t((index + n) / 16 - index / 16);
+  const std::size_t start = text.size();
+  text.resize(start + 5 * n + line_ends);
+  char* p = &text[start];
   for (std::size_t i = 0; i < n; ++i, ++index) {
-    const char entry[6] = {'0', 'x', kHex[bytes[i] >> 4], kHex[bytes[i] & 15], ',', '\n'};
-    text.append(entry, index % 16 == 15 ? 6 : 5);
+    p[0] = '0';
+    p[1] = 'x';
+    p[2] = kHex[bytes[i] >> 4];
+    p[3] = kHex[bytes[i] & 15];
+    p[4] = ',';
+    p += 5;
+    if (index % 16 == 15) {
+      *p++ = '\n';
+    }
   }
 }
