@@ -7,12 +7,12 @@
 // a folder, --file adds single files. Throughput is counted in bytes of the
 // original input in both directions, as for any other compressor.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ class MemorySource {
  public:
   explicit MemorySource(const Bytes& bytes) : at_(bytes.data()), end_(at_ + bytes.size()) {}
   const std::uint8_t* next() { return at_ != end_ ? at_++ : nullptr; }
-  bool failed() const { return false; }
+  static bool failed() { return false; }
 
  private:
   const std::uint8_t* at_;
@@ -47,7 +47,7 @@ class MemorySink {
     bytes_[size_++] = byte;
     return true;
   }
-  bool flush() { return true; }
+  static bool flush() { return true; }
   std::size_t size() const { return size_; }
 
  private:
@@ -74,7 +74,7 @@ std::size_t unpacked_bound(std::size_t n) { return 8 * n + 1; }
 void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
-  for (auto _ : st) {
+  while (st.KeepRunning()) {
     packed = run_step(encode_step, input, out);
     benchmark::DoNotOptimize(out.data());
   }
@@ -93,7 +93,7 @@ void bench_decode(benchmark::State& st, const Bytes& input) {
   packed.resize(run_step(encode_step, input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
-  for (auto _ : st) {
+  while (st.KeepRunning()) {
     restored = run_step(decode_step, packed, out);
     benchmark::DoNotOptimize(out.data());
   }
@@ -105,6 +105,7 @@ void bench_decode(benchmark::State& st, const Bytes& input) {
 
 constexpr std::size_t kGenerated = 1 << 20;
 
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 Bytes text_like(std::mt19937& rng) {
   static const char* const words[] = {
       "the ",  "of ",    "and ",  "a ",      "to ",      "in ",     "is ",    "font ",
@@ -122,6 +123,7 @@ Bytes text_like(std::mt19937& rng) {
 
 // Records of a table or an instruction stream: small counters, flags, a few
 // recurring opcodes and some noise, little-endian.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 Bytes binary_like(std::mt19937& rng) {
   static const std::uint8_t opcodes[] = {0x48, 0x89, 0x8b, 0xe8, 0x0f, 0x85, 0xc3, 0x41};
   Bytes b;
@@ -141,6 +143,7 @@ Bytes binary_like(std::mt19937& rng) {
   return b;
 }
 
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 Bytes random_bytes(std::mt19937& rng) {
   Bytes b(kGenerated);
   for (auto& x : b) {
@@ -165,15 +168,15 @@ bool read_file(const std::string& path, Bytes& bytes) {
   return ok;
 }
 
+// The regular files of a folder, sorted by name; none if it cannot be read.
 std::vector<std::string> folder_files(const std::string& dir) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') {
-        names.push_back(e->d_name);
-      }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name[0] != '.') {
+      names.push_back(name);
     }
-    closedir(d);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -238,7 +241,10 @@ int main(int argc, char** argv) {
     for (const std::string& name : names) {
       // Notes about the corpus are not part of it.
       const bool note = name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0;
-      if (!note && !add_file("corpus/" + name, corpus + "/" + name)) {
+      std::string path = corpus;
+      path += '/';
+      path += name;
+      if (!note && !add_file("corpus/" + name, path)) {
         return 1;
       }
     }

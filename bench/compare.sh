@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Times mivo against gzip -1 and lz4 -1 on one 64 MiB input, and the codec
+# alone (bench/codec_bench.cpp) on the same bytes, all in one run so that the
+# ratios compare like with like; prints peak memory for 1 MiB and 64 MiB.
+#
+#   bench/compare.sh CORPUS_DIR [BUILD_DIR]      (or MIVO_CORPUS=CORPUS_DIR)
+#
+# The input is the corpus files followed by binaries, fonts and texts found
+# on this machine, in a fixed order, cut at 64 MiB. BUILD_DIR defaults to
+# build/bench (cmake --workflow --preset bench). RUNS (default 5) sets the
+# number of timed runs; each figure is their median.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+corpus=${1:-${MIVO_CORPUS:-}}
+build=${2:-build/bench}
+runs=${RUNS:-5}
+if [[ -z $corpus || ! -d $corpus ]]; then
+  echo "usage: bench/compare.sh CORPUS_DIR [BUILD_DIR]  (or set MIVO_CORPUS)" >&2
+  exit 2
+fi
+mivo=$build/tool/mivo
+bench=$build/bench/mivo_bench
+for tool in "$mivo" "$bench"; do
+  [[ -x $tool ]] || { echo "missing $tool: run cmake --workflow --preset bench" >&2; exit 2; }
+done
+for tool in gzip lz4 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+size=$((64 << 20))
+
+# Files of one kind, largest first so that a few big ones and many small
+# ones both get in, in an order that does not depend on the file system.
+kind() {
+  find "$@" -type f -size +4k -size -16M -print0 2>/dev/null |
+    xargs -0 -r stat -L -c '%s %n' 2>/dev/null | LC_ALL=C sort -k1,1nr -k2 | cut -d' ' -f2-
+}
+{
+  find "$corpus" -maxdepth 1 -type f ! -name '*.md' | LC_ALL=C sort
+  # Binaries, fonts and texts, taken in turns.
+  paste -d'\n' \
+    <(kind /usr/bin /usr/lib/x86_64-linux-gnu /usr/lib | head -400) \
+    <(kind /usr/share/fonts | head -400) \
+    <(kind /usr/share/doc /usr/share/common-licenses /usr/include -name '*[!z]' | head -400) |
+    grep -v '^$'
+} >"$work/list"
+input=$work/input.bin
+while IFS= read -r f; do
+  [[ -r $f ]] && cat -- "$f"
+done <"$work/list" | head -c "$size" >"$input" || true
+have=$(stat -c %s "$input")
+if ((have < size)); then
+  echo "only $have bytes of input found; figures are for that size" >&2
+fi
+head -c $((1 << 20)) "$input" >"$work/small.bin"
+
+# Wall seconds of one command, its output discarded.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))e-6
+}
+median() { LC_ALL=C sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+gzip -1 -c "$input" >"$work/input.gz"
+lz4 -1 -q -c "$input" >"$work/input.lz4"
+: >"$work/times"
+for ((r = 1; r <= runs; r++)); do
+  echo "mivo $(seconds "$mivo" "$input")" >>"$work/times"
+  echo "gzip-c $(seconds gzip -1 -c "$input")" >>"$work/times"
+  echo "gzip-d $(seconds gzip -d -c "$work/input.gz")" >>"$work/times"
+  echo "lz4-c $(seconds lz4 -1 -q -c "$input")" >>"$work/times"
+  echo "lz4-d $(seconds lz4 -d -q -c "$work/input.lz4")" >>"$work/times"
+done
+t() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | median; }
+mb=$(awk -v n="$have" 'BEGIN {print n / 1048576}')
+rate() { awk -v s="$1" -v m="$mb" 'BEGIN {printf "%7.1f MiB/s", m / s}'; }
+
+echo "input: $have bytes ($(wc -l <"$work/list") files listed), median of $runs runs"
+printf '%-22s %8s  %s  %s\n' "" seconds throughput "size"
+printf '%-22s %8.3f  %s  %s\n' "mivo (three phases)" "$(t mivo)" "$(rate "$(t mivo)")" \
+  "$(stat -c %s "$input.enc")"
+printf '%-22s %8.3f  %s  %s\n' "gzip -1" "$(t gzip-c)" "$(rate "$(t gzip-c)")" \
+  "$(stat -c %s "$work/input.gz")"
+printf '%-22s %8.3f  %s\n' "gzip -d" "$(t gzip-d)" "$(rate "$(t gzip-d)")"
+printf '%-22s %8.3f  %s  %s\n' "lz4 -1" "$(t lz4-c)" "$(rate "$(t lz4-c)")" \
+  "$(stat -c %s "$work/input.lz4")"
+printf '%-22s %8.3f  %s\n' "lz4 -d" "$(t lz4-d)" "$(rate "$(t lz4-d)")"
+awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" \
+  'BEGIN {printf "mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)}'
+
+# The codec alone, fed through the tool's pump from memory.
+"$bench" --file="$input" --benchmark_filter='/file/' --benchmark_repetitions="$runs" \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/codec.csv"
+codec_rate() {
+  awk -F, -v k="\"$1/file/input.bin_median\"" '$1 == k {print $6 / 1048576}' "$work/codec.csv"
+}
+enc=$(codec_rate encode)
+dec=$(codec_rate decode)
+gc=$(awk -v m="$mb" -v s="$(t gzip-c)" 'BEGIN {print m / s}')
+gd=$(awk -v m="$mb" -v s="$(t gzip-d)" 'BEGIN {print m / s}')
+awk -v e="$enc" -v d="$dec" -v gc="$gc" -v gd="$gd" -v m="$mb" -v all="$(t mivo)" 'BEGIN {
+  printf "codec encode %7.1f MiB/s = %.2f x gzip -1\n", e, e / gc
+  printf "codec decode %7.1f MiB/s = %.2f x gzip -d\n", d, d / gd
+  # The codec phases cost about what the codec costs from memory; the
+  # rest of a run is the listing and the file traffic.
+  printf "phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
+    m / e, m / d, all - m / e - m / d
+}'
+
+# Peak memory of a whole run.
+peak() {
+  /usr/bin/time -v "$mivo" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'
+}
+small=$(peak "$work/small.bin")
+large=$(peak "$input")
+awk -v s="$small" -v l="$large" 'BEGIN {
+  printf "peak memory: 1 MiB input %d KiB, 64 MiB input %d KiB (%+.1f%%)\n", s, l, 100 * (l - s) / s
+}'
