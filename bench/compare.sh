@@ -71,11 +71,13 @@ gzip -1 -c "$input" >"$work/input.gz"
 lz4 -1 -q -c "$input" >"$work/input.lz4"
 : >"$work/times"
 for ((r = 1; r <= runs; r++)); do
-  echo "mivo $(seconds "$mivo" "$input")" >>"$work/times"
-  echo "gzip-c $(seconds gzip -1 -c "$input")" >>"$work/times"
-  echo "gzip-d $(seconds gzip -d -c "$work/input.gz")" >>"$work/times"
-  echo "lz4-c $(seconds lz4 -1 -q -c "$input")" >>"$work/times"
-  echo "lz4-d $(seconds lz4 -d -q -c "$work/input.lz4")" >>"$work/times"
+  {
+    echo "mivo $(seconds "$mivo" "$input")"
+    echo "gzip-c $(seconds gzip -1 -c "$input")"
+    echo "gzip-d $(seconds gzip -d -c "$work/input.gz")"
+    echo "lz4-c $(seconds lz4 -1 -q -c "$input")"
+    echo "lz4-d $(seconds lz4 -d -q -c "$work/input.lz4")"
+  } >>"$work/times"
 done
 t() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | median; }
 mb=$(awk -v n="$have" 'BEGIN {print n / 1048576}')
