@@ -87,15 +87,9 @@ struct Code {
   int run;  // bytes covered
 };
 
-// Picks the code for the front of the lookahead, given as a word (see
-// load_word), and moves the bytes it covers into the history: they go from
-// the top of the lookahead to the front of the history, the oldest history
-// bytes drop out, and the low slots keep their stale values until the
-// bytes owed overwrite them.
-Code choose_and_shift(CodecState* s, std::uint64_t w0) {
-  std::uint8_t* const window = s->window;
-  const std::uint64_t w1 = load_word(window + 8);
-  const std::uint64_t w2 = load_word(window + 16);
+// Picks the code for the front of the lookahead. The window comes as its
+// three words (see load_word); nothing in the record changes.
+Code choose_code(const CodecState* s, std::uint64_t w0, std::uint64_t w1, std::uint64_t w2) {
   const int lookahead = 8 - int(s->mark);
   const int oldest = s->filled - 8;
   const int longest = lookahead < oldest ? lookahead : oldest;
@@ -104,18 +98,22 @@ Code choose_and_shift(CodecState* s, std::uint64_t w0) {
   const Choice c = longest <= 0                   ? Choice{0, 0}
                    : oldest == 16 && longest == 8 ? search(w0, w1, w2, 16, 8)
                                                   : search(w0, w1, w2, oldest, longest);
-  const Code code = c.length == 0
-                        ? Code{std::uint32_t(w0 >> 56) << 1, CODEC_LITERAL_BITS, 1}
-                        : Code{std::uint32_t(1 + 2 * (c.distance - 1) + 32 * (c.length - 1)),
-                               CODEC_MATCH_BITS, c.length};
-  // The 192-bit window moved up by `run` bytes, its low `run` bytes kept.
-  const int up = 8 * code.run;  // 8 to 64
-  const int down = 64 - up;     // 0 to 56
+  return c.length == 0 ? Code{std::uint32_t(w0 >> 56) << 1, CODEC_LITERAL_BITS, 1}
+                       : Code{std::uint32_t(1 + 2 * (c.distance - 1) + 32 * (c.length - 1)),
+                              CODEC_MATCH_BITS, c.length};
+}
+
+// Moves the `run` bytes just coded from the top of the lookahead to the
+// front of the history: the 192-bit window moves up by `run` bytes, the
+// oldest history bytes drop out, and the low `run` slots keep their stale
+// values until the bytes owed overwrite them.
+void shift_window(CodecState* s, std::uint64_t w0, std::uint64_t w1, std::uint64_t w2, int run) {
+  const int up = 8 * run;    // 8 to 64
+  const int down = 64 - up;  // 0 to 56
   const std::uint64_t kept = ((std::uint64_t(1) << (up - 8)) << 8) - 1;
-  store_word(window, ((w0 << (up - 8)) << 8) | (w0 & kept));
-  store_word(window + 8, ((w1 << (up - 8)) << 8) | (w0 >> down));
-  store_word(window + 16, ((w2 << (up - 8)) << 8) | (w1 >> down));
-  return code;
+  store_word(s->window, ((w0 << (up - 8)) << 8) | (w0 & kept));
+  store_word(s->window + 8, ((w1 << (up - 8)) << 8) | (w0 >> down));
+  store_word(s->window + 16, ((w2 << (up - 8)) << 8) | (w1 >> down));
 }
 
 }  // namespace
@@ -185,10 +183,9 @@ CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
     if (code_len == 0) {
       // Refill the lookahead slots the last code freed, the first byte owed
       // in the highest one. At the end of input the bytes owed never come:
-      // their slots stay empty and `mark` counts them.
-      // The lookahead goes in and out as one word, here and in the search:
-      // a word load that overlaps narrower stores still in flight has to
-      // wait for them.
+      // their slots stay empty and `mark` counts them. The lookahead goes in
+      // and out as one word, here and in the shift: a word load that
+      // overlaps narrower stores still in flight has to wait for them.
       std::uint64_t front = load_word(s->window);
       if (len == 0) {
         s->mark = std::uint8_t(s->mark + run);
@@ -213,8 +210,11 @@ CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
         result = CODEC_DONE;
         break;
       }
-      // The search stores the new lookahead with the rest of the window.
-      const Code code = choose_and_shift(s, front);
+      // The shift stores the new lookahead with the rest of the window.
+      const std::uint64_t middle = load_word(s->window + 8);
+      const std::uint64_t back = load_word(s->window + 16);
+      const Code code = choose_code(s, front, middle, back);
+      shift_window(s, front, middle, back, code.run);
       code_bits = code.bits;
       code_len = code.width;
       run = code.run;
