@@ -93,8 +93,11 @@ printf '%-22s %8.3f  %s\n' "gzip -d" "$(t gzip-d)" "$(rate "$(t gzip-d)")"
 printf '%-22s %8.3f  %s  %s\n' "lz4 -1" "$(t lz4-c)" "$(rate "$(t lz4-c)")" \
   "$(stat -c %s "$work/input.lz4")"
 printf '%-22s %8.3f  %s\n' "lz4 -d" "$(t lz4-d)" "$(rate "$(t lz4-d)")"
-awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" \
-  'BEGIN {printf "mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)}'
+awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" -v lc="$(t lz4-c)" -v ld="$(t lz4-d)" \
+  'BEGIN {
+    printf "mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)
+    printf "mivo / (lz4 -1 + lz4 -d): %.2f\n", m / (lc + ld)
+  }'
 
 # The codec alone, fed through the tool's pump from memory.
 "$bench" --file="$input" --benchmark_filter='/file/' --benchmark_repetitions="$runs" \
