@@ -19,7 +19,7 @@ if [[ -z $corpus || ! -d $corpus ]]; then
   echo "usage: bench/compare.sh CORPUS_DIR [BUILD_DIR]  (or set MIVO_CORPUS)" >&2
   exit 2
 fi
-mivo=$build/tool/mivo
+mivo=$build/mivo
 bench=$build/bench/mivo_bench
 for tool in "$mivo" "$bench"; do
   [[ -x $tool ]] || { echo "missing $tool: run cmake --workflow --preset bench" >&2; exit 2; }
