@@ -1,5 +1,5 @@
 // Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: one input byte per step call and a one-byte output buffer.
+// pump loop: the input in 64 KiB blocks and a one-byte output buffer.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -28,7 +28,12 @@ using Bytes = std::vector<std::uint8_t>;
 class MemorySource {
  public:
   explicit MemorySource(const Bytes& bytes) : at_(bytes.data()), end_(at_ + bytes.size()) {}
-  const std::uint8_t* next() { return at_ != end_ ? at_++ : nullptr; }
+  const std::uint8_t* next(std::uint32_t& len) {
+    const std::uint8_t* block = at_;
+    len = std::uint32_t(std::min<std::ptrdiff_t>(end_ - at_, 1 << 16));
+    at_ += len;
+    return block;
+  }
   static bool failed() { return false; }
 
  private:

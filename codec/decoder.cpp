@@ -2,13 +2,38 @@
 
 namespace {
 
+// Eight history bytes as one word, the first in the low byte. Compilers
+// turn these loops into single loads and stores whatever the byte order.
+std::uint64_t load_word(const std::uint8_t* p) {
+  return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 |
+         std::uint64_t(p[3]) << 24 | std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 |
+         std::uint64_t(p[6]) << 48 | std::uint64_t(p[7]) << 56;
+}
+
+void store_word(std::uint8_t* p, std::uint64_t w) {
+  for (int i = 0; i < 8; ++i) {
+    p[i] = std::uint8_t(w >> (8 * i));
+  }
+}
+
 // Puts a byte at the front of the history, newest at window[0]; the byte
 // sixteen back drops out.
 void remember(CodecState* s, std::uint8_t byte) {
-  for (int i = 15; i > 0; --i) {
-    s->window[i] = s->window[i - 1];
+  if constexpr (sizeof(void*) >= 8) {
+    // Where a register holds eight bytes, the history moves as two words.
+    // Moving it byte by byte would make the next call read it back while
+    // the narrow stores of this one are still in flight, which costs more
+    // than all the rest of a step.
+    const std::uint64_t low = load_word(s->window);
+    const std::uint64_t high = load_word(s->window + 8);
+    store_word(s->window + 8, high << 8 | low >> 56);
+    store_word(s->window, low << 8 | byte);
+  } else {
+    for (int i = 15; i > 0; --i) {
+      s->window[i] = s->window[i - 1];
+    }
+    s->window[0] = byte;
   }
-  s->window[0] = byte;
 }
 
 }  // namespace

@@ -10,25 +10,20 @@ class Reader {
  public:
   explicit Reader(std::FILE* file) : file_(file), block_(kBlock) {}
 
-  // The next byte, or null at the end of the file or on a read failure.
-  const std::uint8_t* next() {
-    if (at_ == have_) {
-      have_ = std::fread(block_.data(), 1, block_.size(), file_);
-      at_ = 0;
-      if (have_ == 0) {
-        failed_ = std::ferror(file_) != 0;
-        return nullptr;
-      }
+  // The next block and its length, 0 at the end of the file or on a read
+  // failure.
+  const std::uint8_t* next(std::uint32_t& len) {
+    len = std::uint32_t(std::fread(block_.data(), 1, block_.size(), file_));
+    if (len == 0) {
+      failed_ = std::ferror(file_) != 0;
     }
-    return &block_[at_++];
+    return block_.data();
   }
   bool failed() const { return failed_; }
 
  private:
   std::FILE* file_;
   std::vector<std::uint8_t> block_;
-  std::size_t have_ = 0;
-  std::size_t at_ = 0;
   bool failed_ = false;
 };
 

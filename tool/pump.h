@@ -15,31 +15,34 @@ struct PumpResult {
   PumpError error;
 };
 
-// Feeds `source` to `step` one byte per call with a one-byte output buffer
+// Feeds `source` to `step` a block at a time with a one-byte output buffer
 // and writes every produced byte to `sink`, including the one the step still
 // holds at CODEC_DONE. Stops at the first read or write failure. `state`
-// must be zeroed for a new stream.
+// must be zeroed for a new stream. The stream does not depend on the size of
+// the blocks; handing over many bytes per call saves a call per input byte.
 //
-// Source needs `const std::uint8_t* next()` (null at the end or after a
-// failure) and `bool failed() const`; Sink needs `bool put(std::uint8_t)`
-// and `bool flush()`. The loop is a template so that the benchmarks drive
-// the codec from memory exactly as the tool drives it from files.
+// Source needs `const std::uint8_t* next(std::uint32_t& len)` (the next
+// block, len 0 at the end or after a failure) and `bool failed() const`;
+// Sink needs `bool put(std::uint8_t)` and `bool flush()`. The loop is a
+// template so that the benchmarks drive the codec from memory exactly as the
+// tool drives it from files.
 template <class Source, class Sink>
 PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
   std::uint64_t total = 0;
   std::uint64_t written = 0;
   std::uint8_t out = 0;
-  const std::uint8_t* in = source.next();
-  if (in == nullptr && source.failed()) {
+  std::uint32_t len = 0;
+  const std::uint8_t* in = source.next(len);
+  if (len == 0 && source.failed()) {
     return {0, PumpError::read};
   }
   for (;;) {
     std::int32_t count = 0;
-    const CodecResult r = step(&state, &out, in, in != nullptr ? 1 : 0, &count);
+    const CodecResult r = step(&state, &out, in, len, &count);
     total += std::uint64_t(count);
     if (r == CODEC_NEED_INPUT) {
-      in = source.next();
-      if (in == nullptr && source.failed()) {
+      in = source.next(len);
+      if (len == 0 && source.failed()) {
         return {total, PumpError::read};
       }
       continue;
