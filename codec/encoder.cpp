@@ -123,53 +123,6 @@ void shift_window(CodecState* s, std::uint64_t w0, std::uint64_t w1, std::uint64
 // and would otherwise force every field to be reloaded.
 CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in, std::uint32_t len,
                         std::int32_t* counter) {
-  // The two calls that come most often, when the caller hands over one byte
-  // at a time, take short ways of their own to the same results: the rest
-  // of a code that fits in the output byte, after which the input is used
-  // up; and input that leaves the lookahead short.
-  if (s->code_len != 0 && s->out_pos == 0 && s->code_len + s->out_bit <= 8 && len != 0 &&
-      s->in_pos >= len) {
-    std::uint8_t byte = out[0];
-    std::int32_t produced = s->produced;
-    if (s->out_bit == 0) {
-      ++produced;
-      byte = 0;
-    }
-    out[0] = std::uint8_t(byte | (s->code_bits << s->out_bit));
-    const unsigned out_bit = unsigned(s->out_bit) + s->code_len;
-    s->out_pos = out_bit == 8 ? 1 : 0;
-    s->out_bit = std::uint8_t(out_bit & 7);
-    s->code_len = 0;
-    s->code_bits = 0;
-    s->in_pos = 0;
-    s->produced = 0;
-    if (counter != nullptr) {
-      *counter += produced;
-    }
-    return CODEC_NEED_INPUT;
-  }
-  if (s->code_len == 0 && s->filled > 0 && len != 0 && s->in_pos < len &&
-      std::int64_t(len - s->in_pos) < s->run) {
-    std::uint64_t front = load_word(s->window);
-    std::int32_t run = s->run;
-    std::int32_t filled = s->filled;
-    for (std::uint32_t i = s->in_pos; i < len; ++i) {
-      --run;
-      const int at = 8 * run;
-      front = (front & ~(std::uint64_t(0xFF) << at)) | std::uint64_t(in[i]) << at;
-      filled += filled < 24 ? 1 : 0;
-    }
-    store_word(s->window, front);
-    s->run = run;
-    s->filled = filled;
-    s->in_pos = 0;
-    if (counter != nullptr) {
-      *counter += s->produced;
-    }
-    s->produced = 0;
-    return CODEC_NEED_INPUT;
-  }
-
   std::int32_t run = s->filled <= 0 ? 8 : s->run;
   std::uint32_t code_bits = s->code_bits;
   unsigned code_len = s->code_len;
