@@ -54,6 +54,7 @@ class MemorySink {
   }
   static bool flush() { return true; }
   std::size_t size() const { return size_; }
+  std::uint64_t written() const { return size_; }
 
  private:
   Bytes& bytes_;

@@ -29,21 +29,27 @@ class Reader {
 
 class Writer {
  public:
-  explicit Writer(std::FILE* file) : file_(file) { block_.reserve(kBlock); }
+  explicit Writer(std::FILE* file)
+      : file_(file), block_(kBlock), at_(block_.data()), end_(at_ + kBlock) {}
 
   bool put(std::uint8_t byte) {
-    block_.push_back(byte);
-    return block_.size() < kBlock || flush();
+    *at_++ = byte;
+    return at_ != end_ || flush();
   }
   bool flush() {
-    const bool ok = std::fwrite(block_.data(), 1, block_.size(), file_) == block_.size();
-    block_.clear();
-    return ok;
+    const std::size_t size = std::size_t(at_ - block_.data());
+    flushed_ += size;
+    at_ = block_.data();
+    return std::fwrite(at_, 1, size, file_) == size;
   }
+  std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.data()); }
 
  private:
   std::FILE* file_;
   std::vector<std::uint8_t> block_;
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+  std::uint64_t flushed_ = 0;
 };
 
 }  // namespace

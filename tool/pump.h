@@ -23,13 +23,13 @@ struct PumpResult {
 //
 // Source needs `const std::uint8_t* next(std::uint32_t& len)` (the next
 // block, len 0 at the end or after a failure) and `bool failed() const`;
-// Sink needs `bool put(std::uint8_t)` and `bool flush()`. The loop is a
+// Sink needs `bool put(std::uint8_t)`, `bool flush()` and
+// `std::uint64_t written() const`, the count of bytes put. The loop is a
 // template so that the benchmarks drive the codec from memory exactly as the
 // tool drives it from files.
 template <class Source, class Sink>
 PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
   std::uint64_t total = 0;
-  std::uint64_t written = 0;
   std::uint8_t out = 0;
   std::uint32_t len = 0;
   const std::uint8_t* in = source.next(len);
@@ -47,10 +47,9 @@ PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
       }
       continue;
     }
-    if (r == CODEC_DONE && total == written) {
+    if (r == CODEC_DONE && total == sink.written()) {
       break;
     }
-    ++written;
     if (!sink.put(out)) {
       return {total, PumpError::write};
     }
