@@ -140,7 +140,14 @@ CodecResult encode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
       // and out as one word, here and in the shift: a word load that
       // overlaps narrower stores still in flight has to wait for them.
       std::uint64_t front = load_word(s->window);
-      if (len == 0) {
+      if (run == 1 && in_pos < len) {
+        // After a literal or a one-byte match, the commonest case: one byte
+        // into the lowest slot.
+        front = (front & ~std::uint64_t(0xFF)) | in[in_pos++];
+        run = 0;
+        const std::int32_t filled = s->filled;
+        s->filled = filled + (filled < 24 ? 1 : 0);
+      } else if (len == 0) {
         s->mark = std::uint8_t(s->mark + run);
         run = 0;
       } else if (run != 0) {
