@@ -2,8 +2,10 @@
 
 namespace {
 
-// Eight history bytes as one word, the first in the low byte. Compilers
-// turn these loops into single loads and stores whatever the byte order.
+// Eight history bytes as one word, the first in the low byte, and back.
+// Compilers turn both into single loads and stores whatever the byte order.
+// The encoder has the same pair; the decoder keeps its own so that it
+// builds from this file and the state header alone.
 std::uint64_t load_word(const std::uint8_t* p) {
   return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 |
          std::uint64_t(p[3]) << 24 | std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 |
