@@ -6,35 +6,71 @@ namespace {
 // Compilers turn both into single loads and stores whatever the byte order.
 // The encoder has the same pair; the decoder keeps its own so that it
 // builds from this file and the state header alone.
-std::uint64_t load_word(const std::uint8_t* p) {
+inline std::uint64_t load_word(const std::uint8_t* p) {
   return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 |
          std::uint64_t(p[3]) << 24 | std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 |
          std::uint64_t(p[6]) << 48 | std::uint64_t(p[7]) << 56;
 }
 
-void store_word(std::uint8_t* p, std::uint64_t w) {
-  for (int i = 0; i < 8; ++i) {
-    p[i] = std::uint8_t(w >> (8 * i));
-  }
+inline void store_word(std::uint8_t* p, std::uint64_t w) {
+  p[0] = std::uint8_t(w);
+  p[1] = std::uint8_t(w >> 8);
+  p[2] = std::uint8_t(w >> 16);
+  p[3] = std::uint8_t(w >> 24);
+  p[4] = std::uint8_t(w >> 32);
+  p[5] = std::uint8_t(w >> 40);
+  p[6] = std::uint8_t(w >> 48);
+  p[7] = std::uint8_t(w >> 56);
 }
 
-// Puts a byte at the front of the history, newest at window[0]; the byte
-// sixteen back drops out.
-void remember(CodecState* s, std::uint8_t byte) {
+// Puts a byte at the front of the history, newest at window[0], and hands
+// it to the caller; the byte sixteen back drops out.
+inline void remember(CodecState* s, std::uint8_t* out, std::uint8_t byte) {
   if constexpr (sizeof(void*) >= 8) {
     // Where a register holds eight bytes, the history moves as two words.
     // Moving it byte by byte would make the next call read it back while
     // the narrow stores of this one are still in flight, which costs more
-    // than all the rest of a step.
+    // than all the rest of a step. The store to `out` sits between the two
+    // words because it may alias them: that keeps a vectorizer from
+    // fusing them into one 16-byte store, which the next call's 8-byte
+    // loads could not take their values from either.
     const std::uint64_t low = load_word(s->window);
     const std::uint64_t high = load_word(s->window + 8);
     store_word(s->window + 8, high << 8 | low >> 56);
+    *out = byte;
     store_word(s->window, low << 8 | byte);
   } else {
     for (int i = 15; i > 0; --i) {
       s->window[i] = s->window[i - 1];
     }
     s->window[0] = byte;
+    *out = byte;
+  }
+}
+
+// The history byte at index i (0 to 15).
+inline std::uint8_t recall(const CodecState* s, std::uint32_t i) {
+  if constexpr (sizeof(void*) >= 8) {
+    // Read through the same words that remember() stored, for the same
+    // reason: a byte load from inside a word store still in flight may
+    // have to wait for it.
+    const std::uint64_t w = load_word(s->window + (i & 8));
+    return std::uint8_t(w >> (8 * (i & 7)));
+  } else {
+    return s->window[i];
+  }
+}
+
+// a if `take`, else b. Whether a code is a literal or a match follows the
+// data, so a branch on it is mispredicted often, and on a wide core that
+// costs more than computing both sides and masking. Small cores branch,
+// which is shorter there.
+inline std::uint32_t pick(bool take, std::uint32_t a, std::uint32_t b) {
+  if constexpr (sizeof(void*) >= 8) {
+    const std::uint32_t mask = 0 - std::uint32_t(take);
+    return (a & mask) | (b & ~mask);
+  } else {
+    return take ? a : b;
   }
 }
 
@@ -70,22 +106,23 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
   if (result == CODEC_OUTPUT_FULL) {
     // A literal's byte, or a match's distance - 1 (low 4 bits) and
     // length - 1 (next 3).
-    std::uint8_t byte = std::uint8_t(bits >> 1);
-    if (width == CODEC_MATCH_BITS) {
-      if (s->run == 0) {
-        s->mark = std::uint8_t(byte & 15);
-        s->run = ((byte >> 4) & 7) + 1;
-      }
-      // The source is read before the history shifts, so the next copy of
-      // the same match finds its byte at the same index. The code stays
-      // pending until its last byte is out, so a match resumes across calls.
-      byte = s->window[s->mark];
-      if (--s->run != 0) {
-        width = 0;
-      }
+    const std::uint32_t code = (bits >> 1) & 0xFF;
+    const bool match = (bits & 1) != 0;
+    std::uint32_t run = std::uint32_t(s->run);
+    if (run == 0) {
+      // A new code. Only a match has a source and a length; a literal
+      // leaves `mark` alone and `run` at 0.
+      s->mark = std::uint8_t(pick(match, code & 15, s->mark));
+      run = ((code >> 4) & 7) + 1;
     }
-    remember(s, byte);
-    *out = byte;
+    run = pick(match, run - 1, 0);
+    s->run = std::int32_t(run);
+    // The source is read before the history shifts, so the next copy of
+    // the same match finds its byte at the same index.
+    remember(s, out, std::uint8_t(pick(match, recall(s, s->mark), code)));
+    // A match code stays pending until its last byte is out, so a match
+    // resumes across calls.
+    width = pick(run == 0, width, 0);
     bits >>= width;
     have -= width;
     if (counter != nullptr) {
