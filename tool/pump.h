@@ -22,7 +22,8 @@ struct PumpResult {
 // the blocks; handing over many bytes per call saves a call per input byte.
 //
 // Source needs `const std::uint8_t* next(std::uint32_t& len)` (the next
-// block, len 0 at the end or after a failure) and `bool failed() const`;
+// block of at most 2^28 bytes, len 0 at the end or after a failure) and
+// `bool failed() const`;
 // Sink needs `bool put(std::uint8_t)`, `bool flush()` and
 // `std::uint64_t written() const`, the count of bytes put. The loop is a
 // template so that the benchmarks drive the codec from memory exactly as the
@@ -30,6 +31,10 @@ struct PumpResult {
 template <class Source, class Sink>
 PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
   std::uint64_t total = 0;
+  // The steps add to the counter rather than set it, so it runs across
+  // calls and is folded into the total once per block: a block of at most
+  // 2^28 bytes decodes to fewer than 2^31.
+  std::int32_t count = 0;
   std::uint8_t out = 0;
   std::uint32_t len = 0;
   const std::uint8_t* in = source.next(len);
@@ -37,9 +42,15 @@ PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
     return {0, PumpError::read};
   }
   for (;;) {
-    std::int32_t count = 0;
     const CodecResult r = step(&state, &out, in, len, &count);
+    if (r == CODEC_OUTPUT_FULL) {
+      if (!sink.put(out)) {
+        return {total + std::uint64_t(count), PumpError::write};
+      }
+      continue;
+    }
     total += std::uint64_t(count);
+    count = 0;
     if (r == CODEC_NEED_INPUT) {
       in = source.next(len);
       if (len == 0 && source.failed()) {
@@ -47,15 +58,11 @@ PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
       }
       continue;
     }
-    if (r == CODEC_DONE && total == sink.written()) {
-      break;
-    }
-    if (!sink.put(out)) {
+    // CODEC_DONE: the encoder may still hold the stream's last byte.
+    if (total != sink.written() && !sink.put(out)) {
       return {total, PumpError::write};
     }
-    if (r == CODEC_DONE) {
-      break;
-    }
+    break;
   }
   return {total, sink.flush() ? PumpError::none : PumpError::write};
 }
