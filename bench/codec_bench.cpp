@@ -61,12 +61,26 @@ class MemorySink {
   std::size_t size_ = 0;
 };
 
-// Runs one stream through `step`; `out` must be large enough.
-std::size_t run_step(CodecStep step, const Bytes& in, Bytes& out) {
+// Run one stream through the encoder or the decoder exactly as pump_file
+// does; `out` must be large enough.
+// pump_file calls the encoder through the pointer it is handed. Read at
+// run time, the pointer keeps a link-time optimizer from inlining here what
+// the tool does not inline.
+volatile CodecStep the_encoder = encode_step;
+
+std::size_t encode_stream(const Bytes& in, Bytes& out) {
   CodecState state{};
   MemorySource source(in);
   MemorySink sink(out);
-  const PumpResult r = pump(step, state, source, sink);
+  const PumpResult r = pump(CodecStep(the_encoder), state, source, sink);
+  return r.error == PumpError::none ? sink.size() : 0;
+}
+
+std::size_t decode_stream(const Bytes& in, Bytes& out) {
+  CodecState state{};
+  MemorySource source(in);
+  MemorySink sink(out);
+  const PumpResult r = pump_decoder(state, source, sink);
   return r.error == PumpError::none ? sink.size() : 0;
 }
 
@@ -81,12 +95,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = run_step(encode_step, input, out);
+    packed = encode_stream(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_step(decode_step, out, back));
+  back.resize(decode_stream(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -96,11 +110,11 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_step(encode_step, input, packed));
+  packed.resize(encode_stream(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = run_step(decode_step, packed, out);
+    restored = decode_stream(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {

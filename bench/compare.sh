@@ -8,7 +8,7 @@
 # The input is the corpus files followed by binaries, fonts and texts found
 # on this machine, in a fixed order, cut at 64 MiB. BUILD_DIR defaults to
 # build/bench (cmake --workflow --preset bench). RUNS (default 5) sets the
-# number of timed runs; each figure is their median.
+# number of rounds; the figures are given as their median and their best.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,10 +66,24 @@ seconds() {
   echo $(((end - start) / 1000))e-6
 }
 median() { LC_ALL=C sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+best() { LC_ALL=C sort -g | head -n 1; }
+
+# The codec alone, fed through the tool's pump from memory: seconds per
+# pass for encode and decode.
+codec_seconds() {
+  "$bench" --file="$input" --benchmark_filter='/file/' --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /^"(en|de)code\/file\// {
+      split($1, n, "/"); sub(/"/, "", n[1])
+      scale = $5 == "ns" ? 1e-9 : $5 == "us" ? 1e-6 : $5 == "ms" ? 1e-3 : 1
+      printf "codec-%s %.6f\n", n[1], $3 * scale
+    }'
+}
 
 gzip -1 -c "$input" >"$work/input.gz"
 lz4 -1 -q -c "$input" >"$work/input.lz4"
 : >"$work/times"
+# Every round times everything once, so that a slow spell of a shared
+# machine falls on all of them alike.
 for ((r = 1; r <= runs; r++)); do
   {
     echo "mivo $(seconds "$mivo" "$input")"
@@ -77,46 +91,41 @@ for ((r = 1; r <= runs; r++)); do
     echo "gzip-d $(seconds gzip -d -c "$work/input.gz")"
     echo "lz4-c $(seconds lz4 -1 -q -c "$input")"
     echo "lz4-d $(seconds lz4 -d -q -c "$work/input.lz4")"
+    codec_seconds
   } >>"$work/times"
 done
-t() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | median; }
 mb=$(awk -v n="$have" 'BEGIN {print n / 1048576}')
 rate() { awk -v s="$1" -v m="$mb" 'BEGIN {printf "%7.1f MiB/s", m / s}'; }
 
-echo "input: $have bytes ($(wc -l <"$work/list") files listed), median of $runs runs"
-printf '%-22s %8s  %s  %s\n' "" seconds throughput "size"
-printf '%-22s %8.3f  %s  %s\n' "mivo (three phases)" "$(t mivo)" "$(rate "$(t mivo)")" \
-  "$(stat -c %s "$input.enc")"
-printf '%-22s %8.3f  %s  %s\n' "gzip -1" "$(t gzip-c)" "$(rate "$(t gzip-c)")" \
-  "$(stat -c %s "$work/input.gz")"
-printf '%-22s %8.3f  %s\n' "gzip -d" "$(t gzip-d)" "$(rate "$(t gzip-d)")"
-printf '%-22s %8.3f  %s  %s\n' "lz4 -1" "$(t lz4-c)" "$(rate "$(t lz4-c)")" \
-  "$(stat -c %s "$work/input.lz4")"
-printf '%-22s %8.3f  %s\n' "lz4 -d" "$(t lz4-d)" "$(rate "$(t lz4-d)")"
-awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" -v lc="$(t lz4-c)" -v ld="$(t lz4-d)" \
-  'BEGIN {
-    printf "mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)
-    printf "mivo / (lz4 -1 + lz4 -d): %.2f\n", m / (lc + ld)
+report() {
+  local pick=$1
+  t() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | "$pick"; }
+  echo "$pick of $runs rounds"
+  printf '  %-22s %8s  %s  %s\n' "" seconds throughput "size"
+  printf '  %-22s %8.3f  %s  %s\n' "mivo (three phases)" "$(t mivo)" "$(rate "$(t mivo)")" \
+    "$(stat -c %s "$input.enc")"
+  printf '  %-22s %8.3f  %s  %s\n' "gzip -1" "$(t gzip-c)" "$(rate "$(t gzip-c)")" \
+    "$(stat -c %s "$work/input.gz")"
+  printf '  %-22s %8.3f  %s\n' "gzip -d" "$(t gzip-d)" "$(rate "$(t gzip-d)")"
+  printf '  %-22s %8.3f  %s  %s\n' "lz4 -1" "$(t lz4-c)" "$(rate "$(t lz4-c)")" \
+    "$(stat -c %s "$work/input.lz4")"
+  printf '  %-22s %8.3f  %s\n' "lz4 -d" "$(t lz4-d)" "$(rate "$(t lz4-d)")"
+  printf '  %-22s %8.3f  %s\n' "codec encode" "$(t codec-encode)" "$(rate "$(t codec-encode)")"
+  printf '  %-22s %8.3f  %s\n' "codec decode" "$(t codec-decode)" "$(rate "$(t codec-decode)")"
+  awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" -v lc="$(t lz4-c)" \
+    -v ld="$(t lz4-d)" -v e="$(t codec-encode)" -v u="$(t codec-decode)" 'BEGIN {
+    printf "  mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)
+    printf "  mivo / (lz4 -1 + lz4 -d): %.2f\n", m / (lc + ld)
+    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d\n", c / e, d / u
+    # The codec phases cost about what the codec costs from memory; the
+    # rest of a run is the listing and the file traffic.
+    printf "  phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
+      e, u, m - e - u
   }'
-
-# The codec alone, fed through the tool's pump from memory.
-"$bench" --file="$input" --benchmark_filter='/file/' --benchmark_repetitions="$runs" \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/codec.csv"
-codec_rate() {
-  awk -F, -v k="\"$1/file/input.bin_median\"" '$1 == k {print $6 / 1048576}' "$work/codec.csv"
 }
-enc=$(codec_rate encode)
-dec=$(codec_rate decode)
-gc=$(awk -v m="$mb" -v s="$(t gzip-c)" 'BEGIN {print m / s}')
-gd=$(awk -v m="$mb" -v s="$(t gzip-d)" 'BEGIN {print m / s}')
-awk -v e="$enc" -v d="$dec" -v gc="$gc" -v gd="$gd" -v m="$mb" -v all="$(t mivo)" 'BEGIN {
-  printf "codec encode %7.1f MiB/s = %.2f x gzip -1\n", e, e / gc
-  printf "codec decode %7.1f MiB/s = %.2f x gzip -d\n", d, d / gd
-  # The codec phases cost about what the codec costs from memory; the
-  # rest of a run is the listing and the file traffic.
-  printf "phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
-    m / e, m / d, all - m / e - m / d
-}'
+echo "input: $have bytes ($(wc -l <"$work/list") files listed)"
+report median
+report best
 
 # Peak memory of a whole run.
 peak() {

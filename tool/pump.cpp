@@ -57,5 +57,8 @@ class Writer {
 PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
   Writer writer(sink);
+  if (step == decode_step) {
+    return pump_decoder(state, reader, writer);
+  }
   return pump(step, state, reader, writer);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "codec_state.h"
+#include "decoder.h"
 
 enum class PumpError { none, read, write };
 
@@ -28,8 +29,10 @@ struct PumpResult {
 // `std::uint64_t written() const`, the count of bytes put. The loop is a
 // template so that the benchmarks drive the codec from memory exactly as the
 // tool drives it from files.
-template <class Source, class Sink>
-PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
+//
+// `step` is a CodecStep, or a Step<...> below.
+template <class StepFn, class Source, class Sink>
+PumpResult pump(StepFn step, CodecState& state, Source& source, Sink& sink) {
   std::uint64_t total = 0;
   // The steps add to the counter rather than set it, so it runs across
   // calls and is folded into the total once per block: a block of at most
@@ -65,6 +68,28 @@ PumpResult pump(CodecStep step, CodecState& state, Source& source, Sink& sink) {
     break;
   }
   return {total, sink.flush() ? PumpError::none : PumpError::write};
+}
+
+// One codec step as a type of its own. A loop compiled for it calls the
+// step directly rather than through a pointer, so that an optimizing build
+// (link-time optimization) can inline the step into the loop: one call per
+// output byte is most of what a step costs.
+template <CodecStep Fn>
+struct Step {
+  CodecResult operator()(CodecState* s, std::uint8_t* out, const std::uint8_t* in,
+                         std::uint32_t len, std::int32_t* counter) const {
+    return Fn(s, out, in, len, counter);
+  }
+};
+
+// pump() with the decoder. Decoding costs little more than the call that
+// runs the step once per output byte, so here the step is inlined into the
+// loop wherever the compiler sees both (a build with link-time
+// optimization). The encoder does more per call and runs no faster
+// inlined, so it keeps its call.
+template <class Source, class Sink>
+[[gnu::flatten]] PumpResult pump_decoder(CodecState& state, Source& source, Sink& sink) {
+  return pump(Step<decode_step>{}, state, source, sink);
 }
 
 // pump() over files, which are read and written in large blocks; the step
