@@ -85,10 +85,13 @@ struct Step {
 // pump() with the decoder. Decoding costs little more than the call that
 // runs the step once per output byte, so here the step is inlined into the
 // loop wherever the compiler sees both (a build with link-time
-// optimization). The encoder does more per call and runs no faster
-// inlined, so it keeps its call.
+// optimization). It stays a function of its own: inlined into its caller,
+// it would hand the flattening over to a caller that does not ask for it,
+// and the step's helpers would stay calls. The encoder does more per call
+// and runs no faster inlined, so it keeps its call.
 template <class Source, class Sink>
-[[gnu::flatten]] PumpResult pump_decoder(CodecState& state, Source& source, Sink& sink) {
+[[gnu::flatten, gnu::noinline]] PumpResult pump_decoder(CodecState& state, Source& source,
+                                                        Sink& sink) {
   return pump(Step<decode_step>{}, state, source, sink);
 }
 
