@@ -63,16 +63,11 @@ class MemorySink {
 
 // Run one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
-// pump_file calls the encoder through the pointer it is handed. Read at
-// run time, the pointer keeps a link-time optimizer from inlining here what
-// the tool does not inline.
-volatile CodecStep the_encoder = encode_step;
-
 std::size_t encode_stream(const Bytes& in, Bytes& out) {
   CodecState state{};
   MemorySource source(in);
   MemorySink sink(out);
-  const PumpResult r = pump(CodecStep(the_encoder), state, source, sink);
+  const PumpResult r = pump_step<encode_step>(state, source, sink);
   return r.error == PumpError::none ? sink.size() : 0;
 }
 
@@ -80,7 +75,7 @@ std::size_t decode_stream(const Bytes& in, Bytes& out) {
   CodecState state{};
   MemorySource source(in);
   MemorySink sink(out);
-  const PumpResult r = pump_decoder(state, source, sink);
+  const PumpResult r = pump_step<decode_step>(state, source, sink);
   return r.error == PumpError::none ? sink.size() : 0;
 }
 

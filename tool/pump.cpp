@@ -57,8 +57,11 @@ class Writer {
 PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
   Writer writer(sink);
+  if (step == encode_step) {
+    return pump_step<encode_step>(state, reader, writer);
+  }
   if (step == decode_step) {
-    return pump_decoder(state, reader, writer);
+    return pump_step<decode_step>(state, reader, writer);
   }
   return pump(step, state, reader, writer);
 }

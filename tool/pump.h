@@ -7,6 +7,7 @@
 
 #include "codec_state.h"
 #include "decoder.h"
+#include "encoder.h"
 
 enum class PumpError { none, read, write };
 
@@ -82,17 +83,16 @@ struct Step {
   }
 };
 
-// pump() with the decoder. Decoding costs little more than the call that
-// runs the step once per output byte, so here the step is inlined into the
-// loop wherever the compiler sees both (a build with link-time
-// optimization). It stays a function of its own: inlined into its caller,
-// it would hand the flattening over to a caller that does not ask for it,
-// and the step's helpers would stay calls. The encoder does more per call
-// and runs no faster inlined, so it keeps its call.
-template <class Source, class Sink>
-[[gnu::flatten, gnu::noinline]] PumpResult pump_decoder(CodecState& state, Source& source,
-                                                        Sink& sink) {
-  return pump(Step<decode_step>{}, state, source, sink);
+// pump() with one of the codec steps. A step costs little more than the
+// call that runs it once per output byte, so here the step is inlined into
+// the loop wherever the compiler sees both (a build with link-time
+// optimization). The loop stays a function of its own: inlined into its
+// caller, it would hand the flattening over to a caller that does not ask
+// for it, and the step's helpers would stay calls.
+template <CodecStep Fn, class Source, class Sink>
+[[gnu::flatten, gnu::noinline]] PumpResult pump_step(CodecState& state, Source& source,
+                                                     Sink& sink) {
+  return pump(Step<Fn>{}, state, source, sink);
 }
 
 // pump() over files, which are read and written in large blocks; the step
