@@ -41,24 +41,28 @@ class MemorySource {
   const std::uint8_t* end_;
 };
 
-// Writes into a buffer sized beforehand, so that growing it is not timed.
+// Writes into a buffer sized beforehand, so that growing it is not timed;
+// a pointer pair like the tool's file writer, so it costs what that does
+// between two flushes.
 class MemorySink {
  public:
-  explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
+  explicit MemorySink(Bytes& bytes)
+      : begin_(bytes.data()), at_(begin_), end_(begin_ + bytes.size()) {}
   bool put(std::uint8_t byte) {
-    if (size_ == bytes_.size()) {
+    if (at_ == end_) {
       return false;
     }
-    bytes_[size_++] = byte;
+    *at_++ = byte;
     return true;
   }
   static bool flush() { return true; }
-  std::size_t size() const { return size_; }
-  std::uint64_t written() const { return size_; }
+  std::size_t size() const { return std::size_t(at_ - begin_); }
+  std::uint64_t written() const { return size(); }
 
  private:
-  Bytes& bytes_;
-  std::size_t size_ = 0;
+  std::uint8_t* begin_;
+  std::uint8_t* at_;
+  std::uint8_t* end_;
 };
 
 // Run one stream through the encoder or the decoder exactly as pump_file
