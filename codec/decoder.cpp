@@ -104,22 +104,22 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
   }
 
   if (result == CODEC_OUTPUT_FULL) {
-    // A literal's byte, or a match's distance - 1 (low 4 bits) and
-    // length - 1 (next 3).
-    const std::uint32_t code = (bits >> 1) & 0xFF;
+    // After bit 0, a literal's byte, or a match's distance - 1 (4 bits)
+    // and length - 1 (3 bits). Read from `bits` where needed rather than
+    // kept aside: one live value fewer.
     const bool match = (bits & 1) != 0;
     std::uint32_t run = std::uint32_t(s->run);
     if (run == 0) {
       // A new code. Only a match has a source and a length; a literal
       // leaves `mark` alone and `run` at 0.
-      s->mark = std::uint8_t(pick(match, code & 15, s->mark));
-      run = ((code >> 4) & 7) + 1;
+      s->mark = std::uint8_t(pick(match, (bits >> 1) & 15, s->mark));
+      run = ((bits >> 5) & 7) + 1;
     }
     run = pick(match, run - 1, 0);
     s->run = std::int32_t(run);
     // The source is read before the history shifts, so the next copy of
     // the same match finds its byte at the same index.
-    remember(s, out, std::uint8_t(pick(match, recall(s, s->mark), code)));
+    remember(s, out, std::uint8_t(pick(match, recall(s, s->mark), (bits >> 1) & 0xFF)));
     // A match code stays pending until its last byte is out, so a match
     // resumes across calls.
     width = pick(run == 0, width, 0);
