@@ -57,11 +57,14 @@ if ((have < size)); then
 fi
 head -c $((1 << 20)) "$input" >"$work/small.bin"
 
-# Wall seconds of one command, its output discarded.
+# Wall seconds of one command, its standard output written to the file
+# given first. The peers write real files, as mivo does, so both sides pay
+# the file system.
 seconds() {
-  local start end
+  local start end to=$1
+  shift
   start=$(date +%s%N)
-  "$@" >/dev/null
+  "$@" >"$to"
   end=$(date +%s%N)
   echo $(((end - start) / 1000))e-6
 }
@@ -86,11 +89,11 @@ lz4 -1 -q -c "$input" >"$work/input.lz4"
 # machine falls on all of them alike.
 for ((r = 1; r <= runs; r++)); do
   {
-    echo "mivo $(seconds "$mivo" "$input")"
-    echo "gzip-c $(seconds gzip -1 -c "$input")"
-    echo "gzip-d $(seconds gzip -d -c "$work/input.gz")"
-    echo "lz4-c $(seconds lz4 -1 -q -c "$input")"
-    echo "lz4-d $(seconds lz4 -d -q -c "$work/input.lz4")"
+    echo "mivo $(seconds /dev/null "$mivo" "$input")"
+    echo "gzip-c $(seconds "$work/out.gz" gzip -1 -c "$input")"
+    echo "gzip-d $(seconds "$work/out" gzip -d -c "$work/input.gz")"
+    echo "lz4-c $(seconds "$work/out.lz4" lz4 -1 -q -c "$input")"
+    echo "lz4-d $(seconds "$work/out" lz4 -d -q -c "$work/input.lz4")"
     codec_seconds
   } >>"$work/times"
 done
@@ -126,6 +129,27 @@ report() {
 echo "input: $have bytes ($(wc -l <"$work/list") files listed)"
 report median
 report best
+# A slow spell that lasts a whole round falls on all of its tools alike, so
+# the ratios within each round are the steadiest figures.
+awk '
+  {
+    if ($1 == "mivo") r++
+    v[r, $1] = $2
+  }
+  END {
+    for (i = 1; i <= r; i++) {
+      whole[i] = v[i, "mivo"] / (v[i, "gzip-c"] + v[i, "gzip-d"])
+      enc[i] = v[i, "gzip-c"] / v[i, "codec-encode"]
+      dec[i] = v[i, "gzip-d"] / v[i, "codec-decode"]
+    }
+    printf "median of the ratios within each round:\n"
+    printf "  mivo / (gzip -1 + gzip -d): %.2f\n", mid(whole, r)
+    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d\n", mid(enc, r), mid(dec, r)
+  }
+  function mid(a, n,    i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return a[int((n + 1) / 2)]
+  }' "$work/times"
 
 # Peak memory of a whole run.
 peak() {
