@@ -58,8 +58,9 @@ fi
 head -c $((1 << 20)) "$input" >"$work/small.bin"
 
 # Wall seconds of one command, its standard output written to the file
-# given first. The peers write real files, as mivo does, so both sides pay
-# the file system.
+# given first. Against the whole tool, which writes its three files, the
+# peers write real files too; against the codec alone, which touches no
+# file, they write to /dev/null.
 seconds() {
   local start end to=$1
   shift
@@ -92,6 +93,8 @@ for ((r = 1; r <= runs; r++)); do
     echo "mivo $(seconds /dev/null "$mivo" "$input")"
     echo "gzip-c $(seconds "$work/out.gz" gzip -1 -c "$input")"
     echo "gzip-d $(seconds "$work/out" gzip -d -c "$work/input.gz")"
+    echo "gzip-c-null $(seconds /dev/null gzip -1 -c "$input")"
+    echo "gzip-d-null $(seconds /dev/null gzip -d -c "$work/input.gz")"
     echo "lz4-c $(seconds "$work/out.lz4" lz4 -1 -q -c "$input")"
     echo "lz4-d $(seconds "$work/out" lz4 -d -q -c "$work/input.lz4")"
     codec_seconds
@@ -110,16 +113,20 @@ report() {
   printf '  %-22s %8.3f  %s  %s\n' "gzip -1" "$(t gzip-c)" "$(rate "$(t gzip-c)")" \
     "$(stat -c %s "$work/input.gz")"
   printf '  %-22s %8.3f  %s\n' "gzip -d" "$(t gzip-d)" "$(rate "$(t gzip-d)")"
+  printf '  %-22s %8.3f  %s\n' "gzip -1 >/dev/null" "$(t gzip-c-null)" "$(rate "$(t gzip-c-null)")"
+  printf '  %-22s %8.3f  %s\n' "gzip -d >/dev/null" "$(t gzip-d-null)" "$(rate "$(t gzip-d-null)")"
   printf '  %-22s %8.3f  %s  %s\n' "lz4 -1" "$(t lz4-c)" "$(rate "$(t lz4-c)")" \
     "$(stat -c %s "$work/input.lz4")"
   printf '  %-22s %8.3f  %s\n' "lz4 -d" "$(t lz4-d)" "$(rate "$(t lz4-d)")"
   printf '  %-22s %8.3f  %s\n' "codec encode" "$(t codec-encode)" "$(rate "$(t codec-encode)")"
   printf '  %-22s %8.3f  %s\n' "codec decode" "$(t codec-decode)" "$(rate "$(t codec-decode)")"
   awk -v m="$(t mivo)" -v c="$(t gzip-c)" -v d="$(t gzip-d)" -v lc="$(t lz4-c)" \
-    -v ld="$(t lz4-d)" -v e="$(t codec-encode)" -v u="$(t codec-decode)" 'BEGIN {
+    -v ld="$(t lz4-d)" -v e="$(t codec-encode)" -v u="$(t codec-decode)" \
+    -v cn="$(t gzip-c-null)" -v dn="$(t gzip-d-null)" 'BEGIN {
     printf "  mivo / (gzip -1 + gzip -d): %.2f\n", m / (c + d)
     printf "  mivo / (lz4 -1 + lz4 -d): %.2f\n", m / (lc + ld)
-    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d\n", c / e, d / u
+    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d (both >/dev/null)\n",
+      cn / e, dn / u
     # The codec phases cost about what the codec costs from memory; the
     # rest of a run is the listing and the file traffic.
     printf "  phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
@@ -139,12 +146,13 @@ awk '
   END {
     for (i = 1; i <= r; i++) {
       whole[i] = v[i, "mivo"] / (v[i, "gzip-c"] + v[i, "gzip-d"])
-      enc[i] = v[i, "gzip-c"] / v[i, "codec-encode"]
-      dec[i] = v[i, "gzip-d"] / v[i, "codec-decode"]
+      enc[i] = v[i, "gzip-c-null"] / v[i, "codec-encode"]
+      dec[i] = v[i, "gzip-d-null"] / v[i, "codec-decode"]
     }
     printf "median of the ratios within each round:\n"
     printf "  mivo / (gzip -1 + gzip -d): %.2f\n", mid(whole, r)
-    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d\n", mid(enc, r), mid(dec, r)
+    printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d (both >/dev/null)\n",
+      mid(enc, r), mid(dec, r)
   }
   function mid(a, n,    i, j, t) {
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
