@@ -48,19 +48,6 @@ inline void remember(CodecState* s, std::uint8_t* out, std::uint8_t byte) {
   }
 }
 
-// The history byte at index i (0 to 15).
-inline std::uint8_t recall(const CodecState* s, std::uint32_t i) {
-  if constexpr (sizeof(void*) >= 8) {
-    // Read through the same words that remember() stored, for the same
-    // reason: a byte load from inside a word store still in flight may
-    // have to wait for it.
-    const std::uint64_t w = load_word(s->window + (i & 8));
-    return std::uint8_t(w >> (8 * (i & 7)));
-  } else {
-    return s->window[i];
-  }
-}
-
 // a if `take`, else b. Whether a code is a literal or a match follows the
 // data, so a branch on it is mispredicted often, and on a wide core that
 // costs more than computing both sides and masking. Small cores branch,
@@ -119,7 +106,7 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
     s->run = std::int32_t(run);
     // The source is read before the history shifts, so the next copy of
     // the same match finds its byte at the same index.
-    remember(s, out, std::uint8_t(pick(match, recall(s, s->mark), (bits >> 1) & 0xFF)));
+    remember(s, out, std::uint8_t(pick(match, s->window[s->mark], (bits >> 1) & 0xFF)));
     // A match code stays pending until its last byte is out, so a match
     // resumes across calls.
     width = pick(run == 0, width, 0);
