@@ -61,9 +61,13 @@ head -c $((1 << 20)) "$input" >"$work/small.bin"
 # given first. Against the whole tool, which writes its three files, the
 # peers write real files too; against the codec alone, which touches no
 # file, they write to /dev/null.
+# Every run starts without the files an earlier run left, as a first run
+# does: rewriting a file in place makes the file system flush the old one
+# at close, which would time the disk rather than the tool.
 seconds() {
   local start end to=$1
   shift
+  [[ $to == /dev/null ]] || rm -f "$to"
   start=$(date +%s%N)
   "$@" >"$to"
   end=$(date +%s%N)
@@ -90,6 +94,7 @@ lz4 -1 -q -c "$input" >"$work/input.lz4"
 # machine falls on all of them alike.
 for ((r = 1; r <= runs; r++)); do
   {
+    rm -f "$input.enc" "$input.txt" "$input.dec"
     echo "mivo $(seconds /dev/null "$mivo" "$input")"
     echo "gzip-c $(seconds "$work/out.gz" gzip -1 -c "$input")"
     echo "gzip-d $(seconds "$work/out" gzip -d -c "$work/input.gz")"
