@@ -65,21 +65,14 @@ class MemorySink {
   std::uint8_t* end_;
 };
 
-// Run one stream through the encoder or the decoder exactly as pump_file
+// Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
-std::size_t encode_stream(const Bytes& in, Bytes& out) {
+template <CodecStep Fn>
+std::size_t run_stream(const Bytes& in, Bytes& out) {
   CodecState state{};
   MemorySource source(in);
   MemorySink sink(out);
-  const PumpResult r = pump_step<encode_step>(state, source, sink);
-  return r.error == PumpError::none ? sink.size() : 0;
-}
-
-std::size_t decode_stream(const Bytes& in, Bytes& out) {
-  CodecState state{};
-  MemorySource source(in);
-  MemorySink sink(out);
-  const PumpResult r = pump_step<decode_step>(state, source, sink);
+  const PumpResult r = pump_step<Fn>(state, source, sink);
   return r.error == PumpError::none ? sink.size() : 0;
 }
 
@@ -94,12 +87,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = encode_stream(input, out);
+    packed = run_stream<encode_step>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(decode_stream(out, back));
+  back.resize(run_stream<decode_step>(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -109,11 +102,11 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(encode_stream(input, packed));
+  packed.resize(run_stream<encode_step>(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = decode_stream(packed, out);
+    restored = run_stream<decode_step>(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
