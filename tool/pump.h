@@ -89,9 +89,19 @@ struct Step {
 // optimization). The loop stays a function of its own: inlined into its
 // caller, it would hand the flattening over to a caller that does not ask
 // for it, and the step's helpers would stay calls.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(gnu::flatten) && __has_cpp_attribute(gnu::noinline)
+#define MIVO_FLATTENED [[gnu::flatten, gnu::noinline]]
+#endif
+#endif
+#ifndef MIVO_FLATTENED
+// A compiler without these attributes (they would only be warned about)
+// decides on its own.
+#define MIVO_FLATTENED
+#endif
+
 template <CodecStep Fn, class Source, class Sink>
-[[gnu::flatten, gnu::noinline]] PumpResult pump_step(CodecState& state, Source& source,
-                                                     Sink& sink) {
+MIVO_FLATTENED PumpResult pump_step(CodecState& state, Source& source, Sink& sink) {
   return pump(Step<Fn>{}, state, source, sink);
 }
 
