@@ -71,10 +71,8 @@ PumpResult pump(StepFn step, CodecState& state, Source& source, Sink& sink) {
   return {total, sink.flush() ? PumpError::none : PumpError::write};
 }
 
-// One codec step as a type of its own. A loop compiled for it calls the
-// step directly rather than through a pointer, so that an optimizing build
-// (link-time optimization) can inline the step into the loop: one call per
-// output byte is most of what a step costs.
+// One codec step as a type of its own: a loop compiled for it calls the
+// step directly rather than through a pointer (see pump_step).
 template <CodecStep Fn>
 struct Step {
   CodecResult operator()(CodecState* s, std::uint8_t* out, const std::uint8_t* in,
