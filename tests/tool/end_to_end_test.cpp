@@ -145,7 +145,7 @@ TEST(Tool, IgnoresTheLocale) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/data.bin", std::string(512, 'q'));
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"},
-                                 {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+                                 {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(printed("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
 }
@@ -262,23 +262,19 @@ TEST(Tool, NameTheFileSystemRefusesIsAnOpenFailure) {
 // A run that fails: what it prints, and which files stand afterwards.
 struct Failure {
   const char* name;
-  // Prepares the folder; data.bin holds "abcdefghabcdefgh" unless this
-  // replaces it.
+  // Prepares the folder, which holds data.bin.
   std::function<void(const std::string& dir)> setup;
   std::string console;
   bool enc_kept;
   bool txt_kept;
+  std::string input = "abcdefghabcdefgh";
+  // A write past this many bytes of any file fails, as on a full disk.
+  std::uint64_t file_size_limit = 0;
 };
 
 void make_dir(const std::string& dir, const char* name) {
   ASSERT_TRUE(make_folder(dir + "/" + name));
 }
-
-#ifndef _WIN32
-void link_to_full(const std::string& dir, const char* name) {
-  ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
-}
-#endif
 
 // The C runtime of Windows refuses to open a folder; elsewhere a folder
 // opens and its first read fails.
@@ -289,6 +285,22 @@ const std::string kFolderInput = "圧縮中: 入力ファイルが読めませ�
 #endif
 
 const std::string kPacked = "圧縮中: 完了 10 byte(0.0KB)\n";
+
+#ifndef _WIN32
+// An older file of the name a phase fails to write goes too, so that it
+// cannot pass for this run's output.
+std::function<void(const std::string& dir)> older(const char* name) {
+  return [name](const std::string& dir) { write_file(dir + "/" + name, "from an older run"); };
+}
+
+// Inputs whose files grow in different orders, so that one limit on the
+// size of a file stops the run in a chosen phase: literals only make the
+// stream larger than the input, and runs of one byte make it an eighth.
+const std::string kLiterals4096 = as_text(distinct_bytes(4096));
+const std::string kLiterals1000 = as_text(distinct_bytes(1000));
+const std::string kRun8000(8000, 'a');
+
+#endif
 
 const Failure kFailures[] = {
     {"MissingInput", [](const std::string& dir) { remove_file(dir + "/data.bin"); },
@@ -305,17 +317,19 @@ const Failure kFailures[] = {
      kPacked + "CSV化: 出力ファイルが開けません\n", true, false},
     {"UnpackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
      kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true},
-// A write fails on a link to /dev/full. Windows has no file that is always
-// full, and the byte-range locks that make its writes fail are not enforced
-// under Wine, so there the write failures are not provoked.
+// Windows has no limit on the size of a process's files, and the
+// byte-range locks that make its writes fail are not enforced under Wine,
+// so there the write failures are not provoked.
 #ifndef _WIN32
-    {"PackedFileCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.enc"); },
-     "圧縮中: 出力ファイルに書き込めません\n", false, false},
-    {"ListingCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.txt"); },
-     kPacked + "CSV化: 出力ファイルに書き込めません\n", true, false},
-    {"UnpackedFileCannotBeWritten",
-     [](const std::string& dir) { link_to_full(dir, "data.bin.dec"); },
-     kPacked + "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n", true, true},
+    {"PackedFileCannotBeWritten", older("data.bin.enc"), "圧縮中: 出力ファイルに書き込めません\n",
+     false, false, kLiterals4096, 2048},
+    {"ListingCannotBeWritten", older("data.bin.txt"),
+     "圧縮中: 完了 1125 byte(1.1KB)\nCSV化: 出力ファイルに書き込めません\n", true, false,
+     kLiterals1000, 2048},
+    {"UnpackedFileCannotBeWritten", older("data.bin.dec"),
+     "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
+         "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
+     true, true, kRun8000, 6000},
 #endif
 };
 
@@ -326,26 +340,35 @@ class FailedRun : public testing::TestWithParam<Failure> {};
 TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const Failure& f = GetParam();
   const std::string dir = make_temp_dir();
-  write_file(dir + "/data.bin", "abcdefghabcdefgh");
+  write_file(dir + "/data.bin", f.input);
   f.setup(dir);
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
+  Launch launch;
+  launch.file_size_limit = f.file_size_limit;
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, printed(f.console));
   EXPECT_EQ(r.err, "");
-  const std::string stream = as_text(from_hex("c2 88 19 43 a6 8c 99 33 68 ef"));
+  const Bytes stream = encode(to_bytes(f.input));
   if (f.enc_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.enc"), stream);
+    EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
   } else if (!is_folder(dir + "/data.bin.enc")) {
     EXPECT_FALSE(exists(dir + "/data.bin.enc"));
   }
   if (f.txt_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(to_bytes(stream)));
+    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
   } else if (!is_folder(dir + "/data.bin.txt")) {
     EXPECT_FALSE(exists(dir + "/data.bin.txt"));
   }
   // The last phase never completed, so its file must not stand.
   if (!is_folder(dir + "/data.bin.dec")) {
     EXPECT_FALSE(exists(dir + "/data.bin.dec"));
+  }
+  // Nor any temporary file: the folder holds the input, the files kept and
+  // the folders the case made.
+  for (const std::string& entry : folder_entries(dir)) {
+    EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
+                (entry == "data.bin.txt" && f.txt_kept) || is_folder(dir + "/" + entry))
+        << entry;
   }
 }
 
