@@ -4,6 +4,7 @@
 #ifndef MIVO_TESTS_RUN_BINARY_H
 #define MIVO_TESTS_RUN_BINARY_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,10 +19,53 @@ struct RunResult {
 // A fresh, empty folder under the test's temporary directory.
 std::string make_temp_dir();
 
-// Runs `binary` with `args` in `dir`, with `env` added to the environment.
+struct Launch {
+  // Variables added to the environment, or replacing it.
+  std::vector<std::pair<std::string, std::string>> env;
+  // When not 0, a write beyond this many bytes of any file fails, as on a
+  // full disk; what the tool prints stays well below it. Not on Windows.
+  std::uint64_t file_size_limit = 0;
+};
+
+// The tool started in `dir`, running while the test watches it.
+class Running {
+ public:
+  Running(const std::string& binary, const std::string& dir, const std::vector<std::string>& args,
+          const Launch& launch = {});
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  // Waits for a run nobody waited for.
+  ~Running();
+
+  // What it has printed so far.
+  std::string out() const;
+  // Waits for the end of the run. The status of a run a signal ended is
+  // 128 plus the signal's number, as a shell gives it.
+  RunResult wait();
+
+#ifdef _WIN32
+  void* process() const { return process_; }
+#else
+  int pid() const { return pid_; }
+#endif
+
+ private:
+  std::string out_path_;
+  std::string err_path_;
+#ifdef _WIN32
+  void* process_ = nullptr;
+#else
+  int pid_ = -1;
+#endif
+  bool waited_ = false;
+};
+
+// Runs `binary` with `args` in `dir` to its end.
 RunResult run_binary(const std::string& binary, const std::string& dir,
-                     const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& env = {});
+                     const std::vector<std::string>& args, const Launch& launch = {});
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_entries(const std::string& dir);
 
 // The bytes of a file, or nothing when it does not exist or is no file.
 std::optional<std::string> read_file(const std::string& path);
