@@ -98,9 +98,18 @@ struct Step {
 #define MIVO_FLATTENED
 #endif
 
+//
+// The loop runs on a copy of the record in a local whose address never
+// leaves it. The sink stores bytes through a pointer, which could alias
+// any field of a record the caller holds, so every step would reload its
+// fields from memory and wait for the stores of the step before; the
+// local's fields can stay in registers from one step to the next.
 template <CodecStep Fn, class Source, class Sink>
 MIVO_FLATTENED PumpResult pump_step(CodecState& state, Source& source, Sink& sink) {
-  return pump(Step<Fn>{}, state, source, sink);
+  CodecState local = state;
+  const PumpResult r = pump(Step<Fn>{}, local, source, sink);
+  state = local;
+  return r;
 }
 
 // pump() over files, which are read and written in large blocks; the step
