@@ -4,7 +4,9 @@
 # once on the 64 MiB mix of bench/compare.sh, so that a slow spell of a
 # shared machine falls on all of them alike. Prints each build's speed and
 # its speed as a multiple of the first build's, both as the median over the
-# rounds of the ratio taken within each round.
+# rounds of the ratio taken within each round, and beside them the same
+# from each build's fastest round: another job on the machine only ever
+# adds time, so the fastest rounds are the least disturbed.
 #
 #   bench/compare-builds.sh CORPUS_DIR BUILD_DIR BUILD_DIR...
 #
@@ -73,8 +75,15 @@ awk -v sizes="$sizes" -v n="$n" -v names="${builds[*]}" '
             speed[r] = bytes[input] / 1048576 / t[r, b, dir, input]
             ratio[r] = t[r, 0, dir, input] / t[r, b, dir, input]
           }
-          printf "  %-6s %-6s %7.1f MiB/s", dir, input, mid(speed, rounds)
-          if (b > 0) printf "  %.2f x %s", mid(ratio, rounds), name[1]
+          fast = 0
+          fast0 = 0
+          for (r = 1; r <= rounds; r++) {
+            if (fast == 0 || t[r, b, dir, input] < fast) fast = t[r, b, dir, input]
+            if (fast0 == 0 || t[r, 0, dir, input] < fast0) fast0 = t[r, 0, dir, input]
+          }
+          printf "  %-6s %-6s %7.1f MiB/s (best %7.1f)", dir, input, mid(speed, rounds),
+            bytes[input] / 1048576 / fast
+          if (b > 0) printf "  %.2f x %s (best %.2f)", mid(ratio, rounds), name[1], fast0 / fast
           printf "\n"
         }
       }
