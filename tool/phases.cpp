@@ -1,6 +1,8 @@
 #include "phases.h"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -12,70 +14,58 @@
 
 namespace {
 
-// Runs a codec over `from` into `to`, the common body of both codec phases.
-bool codec_phase(CodecStep step, CodecState& state, const std::string& from, const std::string& to,
-                 const char* open_failed, const char* read_failed, std::uint64_t& total) {
+// How a codec run over a file ended: the console line of its failure, or
+// null once its output is complete (and not yet committed).
+struct CodecRun {
+  const char* failure = nullptr;
+  std::uint64_t total = 0;
+};
+
+// Runs a codec over `from` into `output`, which it opens under `to`; the
+// common body of both codec phases. Prints nothing, so that it can run
+// beside another phase; the caller commits or abandons the output.
+CodecRun run_codec(CodecStep step, CodecState& state, const std::string& from, const std::string& to,
+                   const char* open_failed, const char* read_failed, OutputFile& output) {
   std::FILE* source = std::fopen(from.c_str(), "rb");
   if (source == nullptr) {
-    say(open_failed);
-    return false;
+    return {open_failed};
   }
-  OutputFile output;
   std::FILE* sink = output.open(to, OutputFile::Mode::binary);
   if (sink == nullptr) {
     std::fclose(source);
-    say(text::output_open_failed);
-    return false;
+    return {text::output_open_failed};
   }
   state = CodecState{};
   const PumpResult r = pump_file(step, state, source, sink);
   std::fclose(source);
   if (r.error == PumpError::read) {
+    return {read_failed};
+  }
+  if (r.error == PumpError::write) {
+    return {text::output_write_failed};
+  }
+  return {nullptr, r.total};
+}
+
+// Gives the output of a codec run its final name and prints how the phase
+// ended.
+bool finish_codec(const CodecRun& run, OutputFile& output) {
+  const char* failure = run.failure;
+  if (failure == nullptr && !output.commit()) {
+    failure = text::output_write_failed;
+  }
+  if (failure != nullptr) {
     output.abandon();
-    say(read_failed);
+    say(failure);
     return false;
   }
-  if (r.error == PumpError::write || !output.commit()) {
-    output.abandon();
-    say(text::output_write_failed);
-    return false;
-  }
-  total = r.total;
-  say(fill_size(text::done_size, total));
+  say(fill_size(text::done_size, run.total));
   return true;
 }
 
-}  // namespace
-
-bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
-                    std::uint64_t& packed_total) {
-  say(text::compressing);
-  return codec_phase(encoder, state, names.input, names.packed, text::input_open_failed,
-                     text::input_read_failed, packed_total);
-}
-
-bool decompress_phase(const Names& names, CodecState& state) {
-  say(text::decompressing);
-  std::uint64_t total = 0;
-  return codec_phase(decode_step, state, names.packed, names.unpacked, text::packed_open_failed,
-                     text::packed_read_failed, total);
-}
-
-bool listing_phase(const Names& names, std::uint64_t packed_total) {
-  say(text::listing);
-  std::FILE* source = std::fopen(names.packed.c_str(), "rb");
-  if (source == nullptr) {
-    say(text::packed_open_failed);
-    return false;
-  }
-  // Text mode: line ends are the platform's own.
-  OutputFile output;
-  std::FILE* sink = output.open(names.listing, OutputFile::Mode::text);
-  if (sink == nullptr) {
-    std::fclose(source);
-    say(text::output_open_failed);
-    return false;
-  }
+// Writes the listing of `source` to `sink`; the console line of a failure,
+// or null.
+const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t packed_total) {
   std::vector<std::uint8_t> block(1 << 15);
   std::string entries = listing_header(packed_total);
   entries.reserve(6 * block.size());
@@ -89,20 +79,76 @@ bool listing_phase(const Names& names, std::uint64_t packed_total) {
     entries.clear();
   }
   wrote = wrote && std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
-  const bool read_failed = std::ferror(source) != 0;
-  std::fclose(source);
-  if (read_failed) {
-    output.abandon();
-    say(text::packed_read_failed);
+  if (std::ferror(source) != 0) {
+    return text::packed_read_failed;
+  }
+  return wrote ? nullptr : text::output_write_failed;
+}
+
+}  // namespace
+
+bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
+                    std::uint64_t& packed_total) {
+  say(text::compressing);
+  OutputFile output;
+  const CodecRun run = run_codec(encoder, state, names.input, names.packed,
+                                 text::input_open_failed, text::input_read_failed, output);
+  packed_total = run.total;
+  return finish_codec(run, output);
+}
+
+bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_total,
+                                   CodecState& state) {
+  say(text::listing);
+  std::FILE* source = std::fopen(names.packed.c_str(), "rb");
+  if (source == nullptr) {
+    say(text::packed_open_failed);
     return false;
   }
-  if (!wrote || !output.commit()) {
-    output.abandon();
-    say(text::output_write_failed);
+  // Text mode: line ends are the platform's own.
+  OutputFile listing;
+  std::FILE* sink = listing.open(names.listing, OutputFile::Mode::text);
+  if (sink == nullptr) {
+    std::fclose(source);
+    say(text::output_open_failed);
+    return false;
+  }
+  // The decompression only reads NAME.enc, as the listing does, so it runs
+  // beside the listing. It prints nothing and its output keeps its
+  // temporary name until the listing is complete; then it is reported and
+  // committed, or abandoned with the listing, exactly as if it had run
+  // after it.
+  OutputFile unpacked;
+  CodecRun decoded;
+  const auto decompress = [&] {
+    decoded = run_codec(decode_step, state, names.packed, names.unpacked,
+                        text::packed_open_failed, text::packed_read_failed, unpacked);
+  };
+  std::thread beside;
+  try {
+    beside = std::thread(decompress);
+  } catch (const std::system_error&) {
+    // No thread to be had: the decompression runs after the listing.
+  }
+  const char* failure = write_listing(source, sink, packed_total);
+  std::fclose(source);
+  if (failure == nullptr && !listing.commit()) {
+    failure = text::output_write_failed;
+  }
+  if (beside.joinable()) {
+    beside.join();
+  } else if (failure == nullptr) {
+    decompress();
+  }
+  if (failure != nullptr) {
+    listing.abandon();
+    unpacked.abandon();
+    say(failure);
     return false;
   }
   say(text::done);
-  return true;
+  say(text::decompressing);
+  return finish_codec(decoded, unpacked);
 }
 
 bool pack(const Names& names, CodecStep encoder) {
@@ -110,5 +156,5 @@ bool pack(const Names& names, CodecStep encoder) {
   CodecState state{};
   std::uint64_t packed_total = 0;
   return compress_phase(names, encoder, state, packed_total) &&
-         listing_phase(names, packed_total) && decompress_phase(names, state);
+         listing_and_decompress_phases(names, packed_total, state);
 }

@@ -25,8 +25,12 @@ struct Names {
 // an older one.
 bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
                     std::uint64_t& packed_total);
-bool listing_phase(const Names& names, std::uint64_t packed_total);
-bool decompress_phase(const Names& names, CodecState& state);
+// The listing and the decompression, which both only read NAME.enc, run at
+// the same time; their lines and their outputs are those of the two phases
+// run one after the other, and so is what a failure of either leaves,
+// except that an older NAME.dec is gone even when the listing fails.
+bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_total,
+                                   CodecState& state);
 
 // The three phases with `encoder` (encode_step or encode_step_best); false
 // when one failed, and then the later ones did not run.
