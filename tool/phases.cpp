@@ -24,8 +24,9 @@ struct CodecRun {
 // Runs a codec over `from` into `output`, which it opens under `to`; the
 // common body of both codec phases. Prints nothing, so that it can run
 // beside another phase; the caller commits or abandons the output.
-CodecRun run_codec(CodecStep step, CodecState& state, const std::string& from, const std::string& to,
-                   const char* open_failed, const char* read_failed, OutputFile& output) {
+CodecRun run_codec(CodecStep step, CodecState& state, const std::string& from,
+                   const std::string& to, const char* open_failed, const char* read_failed,
+                   OutputFile& output) {
   std::FILE* source = std::fopen(from.c_str(), "rb");
   if (source == nullptr) {
     return {open_failed};
@@ -102,8 +103,8 @@ bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
                     std::uint64_t& packed_total) {
   say(text::compressing);
   OutputFile output;
-  const CodecRun run = run_codec(encoder, state, names.input, names.packed,
-                                 text::input_open_failed, text::input_read_failed, output);
+  const CodecRun run = run_codec(encoder, state, names.input, names.packed, text::input_open_failed,
+                                 text::input_read_failed, output);
   packed_total = run.total;
   return finish_codec(run, output);
 }
@@ -132,8 +133,8 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
   OutputFile unpacked;
   CodecRun decoded;
   const auto decompress = [&] {
-    decoded = run_codec(decode_step, state, names.packed, names.unpacked,
-                        text::packed_open_failed, text::packed_read_failed, unpacked);
+    decoded = run_codec(decode_step, state, names.packed, names.unpacked, text::packed_open_failed,
+                        text::packed_read_failed, unpacked);
   };
   std::thread beside;
   try {
