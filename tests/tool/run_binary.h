@@ -25,6 +25,10 @@ struct Launch {
   // When not 0, a write beyond this many bytes of any file fails, as on a
   // full disk; what the tool prints stays well below it. Not on Windows.
   std::uint64_t file_size_limit = 0;
+#ifndef _WIN32
+  // Signals the tool starts with ignored, as under nohup.
+  std::vector<int> ignored_signals;
+#endif
 };
 
 // The tool started in `dir`, running while the test watches it.
@@ -70,6 +74,9 @@ std::vector<std::string> folder_entries(const std::string& dir);
 // The bytes of a file, or nothing when it does not exist or is no file.
 std::optional<std::string> read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// A file of `size` zero bytes that takes no room on the disk where the file
+// system allows.
+void write_sparse_file(const std::string& path, std::uint64_t size);
 void remove_file(const std::string& path);
 
 // Makes one folder; false if it cannot.
