@@ -4,7 +4,9 @@
 // file.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #endif
 
@@ -103,10 +105,9 @@ void expect_complete_outputs(const std::string& dir, const std::vector<std::stri
   }
 }
 
-#ifndef _WIN32
-
 struct Interruption {
   const char* name;
+  // A signal, or on Windows a console event.
   int signal;
   Phase phase;
   // Names packed before the large input.
@@ -114,6 +115,54 @@ struct Interruption {
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
+#ifdef _WIN32
+
+// Console events reach every process attached to the console, this test
+// too once it attaches; a handler of its own, unlike ignoring them, is not
+// passed on to the tools it starts later.
+BOOL WINAPI swallow(DWORD /*event*/) { return TRUE; }
+
+// Sends `event` to the tool's console, as a key typed there would; false
+// when the system cannot.
+bool interrupt(const Running& run, int event) {
+  static const BOOL swallowing = SetConsoleCtrlHandler(swallow, TRUE);
+  FreeConsole();
+  const bool sent = swallowing != FALSE && AttachConsole(run.process_id()) != FALSE &&
+                    GenerateConsoleCtrlEvent(DWORD(event), 0) != FALSE;
+  FreeConsole();
+  return sent;
+}
+
+// The status of a process that a console event ended.
+int status_after(int /*event*/) { return int(STATUS_CONTROL_C_EXIT); }
+
+Launch with_console() {
+  Launch launch;
+  launch.own_console = true;
+  return launch;
+}
+
+// Ctrl-C only. The tool treats Ctrl-Break and the closing of its console
+// as it treats Ctrl-C, but neither can be provoked under Wine, where these
+// tests run: Wine refuses to send Ctrl-Break (GenerateConsoleCtrlEvent
+// fails with ERROR_INVALID_HANDLE), and the console it makes for the tool
+// has no window that could be closed.
+const Interruption kInterruptions[] = {
+    {"CtrlCDuringCompression", CTRL_C_EVENT, Phase::compression, {}},
+    {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
+    {"CtrlCDuringDecompression", CTRL_C_EVENT, Phase::decompression, {}},
+    {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
+};
+
+#else
+
+bool interrupt(const Running& run, int signal) { return kill(run.pid(), signal) == 0; }
+
+// As a shell reports it.
+int status_after(int signal) { return 128 + signal; }
+
+Launch with_console() { return {}; }
 
 const Interruption kInterruptions[] = {
     {"InterruptDuringCompression", SIGINT, Phase::compression, {}},
@@ -123,46 +172,51 @@ const Interruption kInterruptions[] = {
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
 };
 
-class SignalledRun : public testing::TestWithParam<Interruption> {};
+#endif
 
-// The tool is stopped where the signal is to find it, so that the phase
-// cannot end first, and continued once the signal is pending.
-TEST_P(SignalledRun, EndsWithTheSignalAndLeavesOnlyCompleteFiles) {
+class InterruptedRun : public testing::TestWithParam<Interruption> {};
+
+// The tool is paused where the signal is to find it, so that the phase
+// cannot end first, and let go once the signal is on its way.
+TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const Interruption& c = GetParam();
   const std::string dir = make_temp_dir();
   std::vector<std::string> args;
   for (const std::string& name : c.before) {
-    write_file(dir + "/" + name, "abc");
+    write_file((dir + "/").append(name), "abc");
     args.push_back(name);
   }
-  write_sparse_file(dir + "/" + kLarge, kLargeSize);
+  write_sparse_file((dir + "/").append(kLarge), kLargeSize);
   args.emplace_back(kLarge);
   const std::string expected = printed_until(c.before, c.phase);
   const std::vector<std::string> complete = complete_files(c.before, c.phase);
 
-  Running run(MIVO_BINARY, dir, args);
+  Running run(MIVO_BINARY, dir, args, with_console());
   ASSERT_TRUE(wait_for_the_phase(run, dir, expected, complete))
       << "the phase ended before the test caught it: " << run.out();
-  ASSERT_EQ(kill(run.pid(), SIGSTOP), 0);
+  run.pause();
   // Mid-phase, the output exists under its temporary name only.
   EXPECT_EQ(run.out(), expected);
-  const std::string output = dir + "/" + kLarge + kSuffixes[static_cast<int>(c.phase)];
+  const std::string output = (dir + "/").append(kLarge) + kSuffixes[static_cast<int>(c.phase)];
   EXPECT_FALSE(exists(output));
-  ASSERT_EQ(kill(run.pid(), c.signal), 0);
-  ASSERT_EQ(kill(run.pid(), SIGCONT), 0);
+  const bool sent = interrupt(run, c.signal);
+  run.resume();
   const RunResult r = run.wait();
+  ASSERT_TRUE(sent) << "the signal could not be sent";
 
-  EXPECT_EQ(r.status, 128 + c.signal);
+  EXPECT_EQ(r.status, status_after(c.signal));
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(folder_entries(dir), complete);
   expect_complete_outputs(dir, c.before, c.phase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tool, SignalledRun, testing::ValuesIn(kInterruptions),
+INSTANTIATE_TEST_SUITE_P(Tool, InterruptedRun, testing::ValuesIn(kInterruptions),
                          [](const testing::TestParamInfo<Interruption>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
 
 // As under nohup: a signal the tool started with ignored does not stop it.
 TEST(Tool, ASignalIgnoredAtTheStartStaysIgnored) {

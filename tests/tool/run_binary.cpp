@@ -152,8 +152,9 @@ Running::Running(const std::string& binary, const std::string& dir,
   si.hStdOutput = inheritable(widen(out_path_), GENERIC_WRITE, CREATE_ALWAYS);
   si.hStdError = inheritable(widen(err_path_), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION pi = {};
+  const DWORD console = launch.own_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                                      CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
@@ -161,16 +162,23 @@ Running::Running(const std::string& binary, const std::string& dir,
   if (started == FALSE) {
     throw std::runtime_error("cannot start " + binary);
   }
-  CloseHandle(pi.hThread);
   process_ = pi.hProcess;
+  thread_ = pi.hThread;
+  process_id_ = pi.dwProcessId;
 }
+
+// The tool has one thread.
+void Running::pause() { SuspendThread(thread_); }
+void Running::resume() { ResumeThread(thread_); }
 
 RunResult Running::wait() {
   WaitForSingleObject(process_, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
   CloseHandle(process_);
+  CloseHandle(thread_);
   process_ = nullptr;
+  thread_ = nullptr;
   waited_ = true;
 
   RunResult r;
@@ -252,6 +260,9 @@ Running::Running(const std::string& binary, const std::string& dir,
     _exit(127);
   }
 }
+
+void Running::pause() { kill(pid_, SIGSTOP); }
+void Running::resume() { kill(pid_, SIGCONT); }
 
 RunResult Running::wait() {
   int status = 0;
