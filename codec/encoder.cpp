@@ -251,7 +251,8 @@ inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32
   uint32_t in_pos = s->in_pos;
   uint32_t out_pos = s->out_pos;
   unsigned out_bit = s->out_bit & 7u;
-  int32_t produced = s->produced;
+  // Cleared at every return, so 0 here in any record a step has left.
+  int32_t produced = 0;
 
   CodecResult result;
   for (;;) {
