@@ -15,6 +15,9 @@
 static_assert(std::is_trivial<CodecState>::value, "zeroing must be enough");
 static_assert(sizeof(CodecState) == 52, "the record packs tightly");
 
+// Test names carry the form's name rather than its bytes.
+void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
+
 namespace {
 
 // Packs codes least significant bit first, as the stream format lays them
