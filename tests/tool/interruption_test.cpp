@@ -90,11 +90,12 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
 
 void expect_complete_outputs(const std::string& dir, const std::vector<std::string>& before,
                              Phase phase) {
+  const Bytes stream = encode(to_bytes("abc"));
   for (const std::string& name : before) {
-    const Bytes stream = encode(to_bytes("abc"));
-    EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream)) << name;
-    EXPECT_EQ(read_file(dir + "/" + name + ".txt"), listing_of(stream)) << name;
-    EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abc") << name;
+    const std::string packed = (dir + "/").append(name);
+    EXPECT_EQ(read_file(packed + ".enc"), as_text(stream)) << name;
+    EXPECT_EQ(read_file(packed + ".txt"), listing_of(stream)) << name;
+    EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
   }
   const std::string large = dir + "/" + kLarge;
   if (phase != Phase::compression) {

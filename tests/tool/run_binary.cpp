@@ -168,8 +168,8 @@ Running::Running(const std::string& binary, const std::string& dir,
 }
 
 // The tool has one thread.
-void Running::pause() { SuspendThread(thread_); }
-void Running::resume() { ResumeThread(thread_); }
+void Running::pause() const { SuspendThread(thread_); }
+void Running::resume() const { ResumeThread(thread_); }
 
 RunResult Running::wait() {
   WaitForSingleObject(process_, INFINITE);
@@ -261,8 +261,8 @@ Running::Running(const std::string& binary, const std::string& dir,
   }
 }
 
-void Running::pause() { kill(pid_, SIGSTOP); }
-void Running::resume() { kill(pid_, SIGCONT); }
+void Running::pause() const { kill(pid_, SIGSTOP); }
+void Running::resume() const { kill(pid_, SIGCONT); }
 
 RunResult Running::wait() {
   int status = 0;

@@ -52,8 +52,8 @@ class Running {
   RunResult wait();
 
   // Stops the run where it is, and lets it go on.
-  void pause();
-  void resume();
+  void pause() const;
+  void resume() const;
 
 #ifdef _WIN32
   unsigned long process_id() const { return process_id_; }
