@@ -21,8 +21,10 @@ endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mivoConfig.cmake.in
   ${PROJECT_BINARY_DIR}/mivoConfig.cmake
   INSTALL_DESTINATION ${MIVO_CMAKE_DIR})
+# Any build may take the tool; mivoConfig.cmake decides which may link the
+# libraries.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/mivoConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES
   ${PROJECT_BINARY_DIR}/mivoConfig.cmake
   ${PROJECT_BINARY_DIR}/mivoConfigVersion.cmake

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<unsigned char> restored = unpack(packed, std::uint32_t(written));
-  if (restored.size() != sizeof text - 1 || std::memcmp(restored.data(), text, sizeof text - 1) != 0) {
+  if (restored.size() != sizeof text - 1 ||
+      std::memcmp(restored.data(), text, sizeof text - 1) != 0) {
     std::puts("round trip failed");
     return 1;
   }
