@@ -27,8 +27,11 @@ if(TOOLCHAIN_FILE)
   # staging prefix is not part of, so the package is named directly. The
   # installed tool is a program of the target too, and the consumer's build
   # runs it as its tests run.
+  # The emulator is a list, which an initial cache carries whole.
+  file(WRITE ${STAGE_DIR}/emulator.cmake
+    "set(CMAKE_CROSSCOMPILING_EMULATOR \"${emulator}\" CACHE STRING \"\")\n")
   set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -Dmivo_DIR=${STAGE_DIR}/prefix/lib/cmake/mivo
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}")
+    -C ${STAGE_DIR}/emulator.cmake)
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${STAGE_DIR}/consumer -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${STAGE_DIR}/prefix -DCMAKE_CXX_COMPILER=${COMPILER}
