@@ -11,17 +11,25 @@
 # The goals are ratios within a round: mivo per file at most 0.8 times
 # gzip -1 plus gzip -d, and mivo given all names at most 0.15 times that.
 #
-#   bench/per_file.sh [BUILD_DIR]        (BUILD_DIR defaults to build/release)
+#   bench/per_file.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
 #
+# BUILD_DIR defaults to build/release. A second build, say one configured
+# with -DMIVO_STATIC_TOOL=OFF, is timed in the same rounds for comparison.
 # RUNS (default 5) sets the number of rounds; figures are medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
+baseline_build=${2:-}
 runs=${RUNS:-5}
 mivo=$(realpath "$build/mivo" 2>/dev/null || true)
 if [[ ! -x $mivo ]]; then
   echo "missing $build/mivo: run cmake --workflow --preset release" >&2
   exit 2
+fi
+baseline=""
+if [[ -n $baseline_build ]]; then
+  baseline=$(realpath "$baseline_build/mivo" 2>/dev/null || true)
+  [[ -x $baseline ]] || { echo "missing $baseline_build/mivo" >&2; exit 2; }
 fi
 command -v gzip >/dev/null || { echo "missing gzip" >&2; exit 2; }
 export LC_ALL=C
@@ -92,7 +100,7 @@ for ((i = 0; i < count; i++)); do
   names+=("$name")
   total=$((total + $(stat -c %s "$work/assets/$name")))
 done
-echo "$count assets, $total bytes in all; mivo: $mivo"
+echo "$count assets, $total bytes in all; mivo: $mivo${baseline:+; baseline: $baseline}"
 
 # Does this mivo take several names?
 mkdir "$work/probe"
@@ -118,13 +126,14 @@ elapsed() {
   echo $((end - start))
 }
 each_mivo() { for f in "${names[@]}"; do "$mivo" "$f" >/dev/null; done; }
+each_baseline() { for f in "${names[@]}"; do "$baseline" "$f" >/dev/null; done; }
 all_mivo() { "$mivo" "${names[@]}" >/dev/null; }
 each_gzip() { for f in "${names[@]}"; do gzip -1 -c -- "$f" >"$f.gz"; done; }
 each_gunzip() { for f in "${names[@]}"; do gzip -d -c -- "$f.gz" >"$f.out"; done; }
 each_true() { for f in "${names[@]}"; do /bin/true "$f"; done; }
 
 declare -A t
-rows=(mivo_each mivo_all gzip gunzip mivo_empty true)
+rows=(mivo_each mivo_all base_each gzip gunzip mivo_empty base_empty true)
 for ((r = 0; r < runs; r++)); do
   t[mivo_each]+=" $(elapsed "$work/assets" each_mivo)"
   if ((several)); then
@@ -140,6 +149,10 @@ for ((r = 0; r < runs; r++)); do
   t[gzip]+=" $((mid - start))"
   t[gunzip]+=" $((end - mid))"
   t[mivo_empty]+=" $(elapsed "$work/empty" each_mivo)"
+  if [[ -n $baseline ]]; then
+    t[base_each]+=" $(elapsed "$work/assets" each_baseline)"
+    t[base_empty]+=" $(elapsed "$work/empty" each_baseline)"
+  fi
   t[true]+=" $(elapsed "$work/assets" each_true)"
 done
 
@@ -165,6 +178,8 @@ label() {
     gzip) echo "gzip -1, one process per file" ;;
     gunzip) echo "gzip -d, one process per file" ;;
     mivo_empty) echo "mivo on empty files, one process each" ;;
+    base_each) echo "baseline mivo, one process per file" ;;
+    base_empty) echo "baseline mivo on empty files" ;;
     true) echo "/bin/true, one process per file" ;;
   esac
 }
@@ -191,5 +206,8 @@ if ((several)); then
     "$(per_round '$1 / ($2 + $3)' mivo_all gzip gunzip)"
 fi
 ratio "mivo per empty file / /bin/true per file" "" "$(per_round '$1 / $2' mivo_empty true)"
-ratio "(mivo - /bin/true) / (gzip -1 + gzip -d - 2 x /bin/true)" "" \
-  "$(per_round '($1 - $4) / ($2 + $3 - 2 * $4)' mivo_each gzip gunzip true)"
+if [[ -n $baseline ]]; then
+  ratio "baseline mivo per file / (gzip -1 + gzip -d) per file" "" \
+    "$(per_round '$1 / ($2 + $3)' base_each gzip gunzip)"
+  ratio "mivo per file / baseline mivo per file" "" "$(per_round '$1 / $2' mivo_each base_each)"
+fi
