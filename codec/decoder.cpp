@@ -1,79 +1,83 @@
 #include "decoder.h"
 
+// Cores with 64-bit registers get the wide form, everything else the narrow
+// one (see codec_state.h); MIVO_CODEC_NARROW=1 forces the narrow one.
+#if !defined(MIVO_CODEC_NARROW)
+#if defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ >= 8
+#define MIVO_CODEC_NARROW 0
+#else
+#define MIVO_CODEC_NARROW 1
+#endif
+#endif
+
 namespace {
 
+#if !MIVO_CODEC_NARROW
+
 // Eight history bytes as one word, the first in the low byte, and back.
-// Compilers turn both into single loads and stores whatever the byte order.
 // The encoder has the same pair; the decoder keeps its own so that it
-// builds from this file and the state header alone.
-inline std::uint64_t load_word(const std::uint8_t* p) {
-  return std::uint64_t(p[0]) | std::uint64_t(p[1]) << 8 | std::uint64_t(p[2]) << 16 |
-         std::uint64_t(p[3]) << 24 | std::uint64_t(p[4]) << 32 | std::uint64_t(p[5]) << 40 |
-         std::uint64_t(p[6]) << 48 | std::uint64_t(p[7]) << 56;
+// builds from this file and the state header alone. A fixed-size memcpy
+// is one load or store to GCC and Clang alike, where the same word built
+// from bytes is one only to GCC: Clang splits the store into narrower ones,
+// which the next call's word loads then wait for.
+inline uint64_t load_word(const uint8_t* p) {
+  uint64_t w;
+  __builtin_memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
 }
 
-inline void store_word(std::uint8_t* p, std::uint64_t w) {
-  p[0] = std::uint8_t(w);
-  p[1] = std::uint8_t(w >> 8);
-  p[2] = std::uint8_t(w >> 16);
-  p[3] = std::uint8_t(w >> 24);
-  p[4] = std::uint8_t(w >> 32);
-  p[5] = std::uint8_t(w >> 40);
-  p[6] = std::uint8_t(w >> 48);
-  p[7] = std::uint8_t(w >> 56);
+inline void store_word(uint8_t* p, uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  __builtin_memcpy(p, &w, sizeof w);
 }
 
 // Puts a byte at the front of the history, newest at window[0], and hands
-// it to the caller; the byte sixteen back drops out.
-inline void remember(CodecState* s, std::uint8_t* out, std::uint8_t byte) {
-  if constexpr (sizeof(void*) >= 8) {
-    // Where a register holds eight bytes, the history moves as two words.
-    // Moving it byte by byte would make the next call read it back while
-    // the narrow stores of this one are still in flight, which costs more
-    // than all the rest of a step. The store to `out` sits between the two
-    // words because it may alias them: that keeps a vectorizer from
-    // fusing them into one 16-byte store, which the next call's 8-byte
-    // loads could not take their values from either.
-    const std::uint64_t low = load_word(s->window);
-    const std::uint64_t high = load_word(s->window + 8);
-    store_word(s->window + 8, high << 8 | low >> 56);
-    *out = byte;
-    store_word(s->window, low << 8 | byte);
-  } else {
-    for (int i = 15; i > 0; --i) {
-      s->window[i] = s->window[i - 1];
-    }
-    s->window[0] = byte;
-    *out = byte;
-  }
+// it to the caller; the byte sixteen back drops out. The history moves as
+// two words: moved byte by byte, the next call would read it back while
+// the narrow stores of this one are still in flight, which costs more than
+// all the rest of a step. The store to `out` sits between the two words
+// because it may alias them: that keeps a vectorizer from fusing them into
+// one 16-byte store, which the next call's 8-byte loads could not take
+// their values from either.
+inline void remember(CodecState* s, uint8_t* out, uint8_t byte) {
+  const uint64_t low = load_word(s->window);
+  const uint64_t high = load_word(s->window + 8);
+  store_word(s->window + 8, high << 8 | low >> 56);
+  *out = byte;
+  store_word(s->window, low << 8 | byte);
 }
 
 // a if `take`, else b. Whether a code is a literal or a match follows the
 // data, so a branch on it is mispredicted often, and on a wide core that
-// costs more than computing both sides and masking. Small cores branch,
-// which is shorter there.
-inline std::uint32_t pick(bool take, std::uint32_t a, std::uint32_t b) {
-  if constexpr (sizeof(void*) >= 8) {
-    const std::uint32_t mask = 0 - std::uint32_t(take);
-    return (a & mask) | (b & ~mask);
-  } else {
-    return take ? a : b;
-  }
+// costs more than computing both sides and masking.
+inline uint32_t pick(bool take, uint32_t a, uint32_t b) {
+  const uint32_t mask = 0 - uint32_t(take);
+  return (a & mask) | (b & ~mask);
 }
+
+#endif
 
 }  // namespace
 
+#if !MIVO_CODEC_NARROW
+
 // Each call either hands over one byte (CODEC_OUTPUT_FULL) or produces
-// nothing, so `produced` and `out_pos` are 0 again at every return: the byte
-// goes straight to out[0] and the counter gains exactly one.
-CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in, std::uint32_t len,
-                        std::int32_t* counter) {
-  std::uint32_t bits = s->code_bits;
-  std::uint32_t have = s->code_len;
+// nothing, so `produced` and `out_pos` stay 0: the byte goes straight to
+// out[0] and the counter gains exactly one.
+CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
+                        int32_t* counter) {
+  uint32_t bits = s->code_bits;
+  uint32_t have = s->code_len;
   CodecResult result = CODEC_OUTPUT_FULL;
   // Bit 0 of the next code gives its width: 1 for an 8-bit match, 0 for a
-  // 9-bit literal.
-  std::uint32_t width;
+  // 9-bit literal. Bits are only added while fewer than 9 are pending, so
+  // the shift stays inside the word whatever the record held.
+  uint32_t width;
   while (have < (width = CODEC_LITERAL_BITS - (bits & 1))) {
     // Too few bits for the next code. At the end of input they are padding
     // (or the tail of a damaged stream) and are dropped.
@@ -86,27 +90,29 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
       result = CODEC_NEED_INPUT;
       break;
     }
-    bits |= std::uint32_t(in[s->in_pos++]) << have;
+    bits |= uint32_t(in[s->in_pos++]) << have;
     have += 8;
   }
 
   if (result == CODEC_OUTPUT_FULL) {
     // After bit 0, a literal's byte, or a match's distance - 1 (4 bits)
     // and length - 1 (3 bits). Read from `bits` where needed rather than
-    // kept aside: one live value fewer.
+    // kept aside: one live value fewer. `run` and `mark` are masked so
+    // that no record makes a match longer than 15 or read outside the
+    // history.
     const bool match = (bits & 1) != 0;
-    std::uint32_t run = std::uint32_t(s->run);
+    uint32_t run = uint32_t(s->run) & 15;
     if (run == 0) {
       // A new code. Only a match has a source and a length; a literal
       // leaves `mark` alone and `run` at 0.
-      s->mark = std::uint8_t(pick(match, (bits >> 1) & 15, s->mark));
+      s->mark = uint8_t(pick(match, (bits >> 1) & 15, s->mark));
       run = ((bits >> 5) & 7) + 1;
     }
     run = pick(match, run - 1, 0);
-    s->run = std::int32_t(run);
+    s->run = int32_t(run);
     // The source is read before the history shifts, so the next copy of
     // the same match finds its byte at the same index.
-    remember(s, out, std::uint8_t(pick(match, s->window[s->mark], (bits >> 1) & 0xFF)));
+    remember(s, out, uint8_t(pick(match, s->window[s->mark & 15], (bits >> 1) & 0xFF)));
     // A match code stays pending until its last byte is out, so a match
     // resumes across calls.
     width = pick(run == 0, width, 0);
@@ -117,6 +123,72 @@ CodecResult decode_step(CodecState* s, std::uint8_t* out, const std::uint8_t* in
     }
   }
   s->code_bits = bits;
-  s->code_len = std::uint8_t(have);
+  s->code_len = uint8_t(have);
   return result;
 }
+
+#else
+
+// The history is a ring, so a byte costs one store instead of a 16-byte
+// move, and a match keeps the ring index of its next source byte in `mark`:
+// source and destination move on together, which also repeats a match
+// longer than its distance. A match's code leaves the pending bits as soon
+// as it starts; `run` then holds what is left of it. Every index is masked
+// to the ring, so no record reaches outside it. The fast types are a byte
+// or a word, whichever the core handles best: at most 16 bits are pending,
+// and an index or a count fits a byte.
+CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
+                        int32_t* counter) {
+  uint_fast8_t run = uint_fast8_t(s->run & 15);
+  uint_fast8_t from = s->mark;
+  const uint_fast8_t at = s->out_bit & 15u;
+  uint8_t byte;
+  if (run == 0) {
+    uint_fast16_t bits = uint_fast16_t(s->code_bits);
+    uint_fast8_t have = s->code_len;
+    // Bit 0 of the next code gives its width: 8 for a match, 9 for a
+    // literal. Bits are only added while fewer than 9 are pending, so they
+    // never pass 16 whatever the record held.
+    uint_fast8_t width;
+    while (have < (width = uint_fast8_t(CODEC_LITERAL_BITS - (bits & 1)))) {
+      if (s->in_pos >= len) {
+        // At the end of input the pending bits are padding, or the tail of
+        // a damaged stream, and are dropped.
+        if (len == 0) {
+          return CODEC_DONE;
+        }
+        s->in_pos = 0;
+        s->code_bits = bits;
+        s->code_len = uint8_t(have);
+        return CODEC_NEED_INPUT;
+      }
+      bits |= uint_fast16_t(in[s->in_pos++]) << have;
+      have = uint_fast8_t(have + 8);
+    }
+    s->code_bits = bits >> width;
+    s->code_len = uint8_t(have - width);
+    byte = uint8_t(bits >> 1);
+    if ((bits & 1) != 0) {
+      // distance - 1 in bits 1-4, length - 1 in bits 5-7: the source is
+      // `distance` places behind the next free slot.
+      from = uint_fast8_t(at + 15 - (byte & 15));
+      run = uint_fast8_t(((byte >> 4) & 7) + 1);
+    }
+  }
+  if (run != 0) {
+    // The source is read before the new byte is stored: at distance 16
+    // they are the same slot.
+    byte = s->window[from & 15];
+    s->mark = uint8_t(from + 1);
+    s->run = int32_t(run - 1);
+  }
+  s->window[at] = byte;
+  s->out_bit = uint8_t((at + 1) & 15);
+  *out = byte;
+  if (counter != nullptr) {
+    ++*counter;
+  }
+  return CODEC_OUTPUT_FULL;
+}
+
+#endif

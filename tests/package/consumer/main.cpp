@@ -5,6 +5,7 @@
 #include <mivo/decoder.h>
 #include <mivo/encoder.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
