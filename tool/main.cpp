@@ -21,9 +21,12 @@ void mark_the_mangled(std::vector<Argument>& arguments) {
   }
   int count = 0;
   LPWSTR* const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    return;
+  }
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     // wide[0] is the program.
-    if (wide == nullptr || i + 1 >= std::size_t(count)) {
+    if (i + 1 >= std::size_t(count)) {
       arguments[i].intact = false;
       continue;
     }

@@ -89,8 +89,9 @@ TEST(Tool, ReportsHalfAndTenthKilobytes) {
 TEST(Tool, IgnoresTheLocale) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/data.bin", std::string(512, 'q'));
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"},
-                                 {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}}});
+  Launch launch;
+  launch.env = {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}};
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(printed("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
 }
@@ -312,7 +313,7 @@ TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   // the folders the case made.
   for (const std::string& entry : folder_entries(dir)) {
     EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
-                (entry == "data.bin.txt" && f.txt_kept) || is_folder(dir + "/" + entry))
+                (entry == "data.bin.txt" && f.txt_kept) || is_folder((dir + "/").append(entry)))
         << entry;
   }
 }
@@ -327,9 +328,9 @@ struct CommandCase {
   const char* name;
   std::vector<std::string> args;
   int status;
-  // The console lines, or only their start for the help text.
-  std::string console;
+  // Whether `console` is only the start of what is printed (the help).
   bool console_is_a_prefix;
+  std::string console;
   // Files in the folder before the run, each holding "abc"; those listed
   // in `packed` must have been packed, every other must be untouched.
   std::vector<std::string> files;
@@ -343,47 +344,47 @@ const std::string kHelpStart = "Usage: mivo [--best] [--] NAME...\n";
 const std::string kAbc = success_lines(4, 3);
 
 const CommandCase kCommands[] = {
-    {"HelpPrintsUsageAndOptions", {"--help"}, 0, kHelpStart, true, {}, {}},
-    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, kHelpStart, true, {"a.bin"}, {}},
+    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
+    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
      {"--version", "a.bin"},
      0,
-     "mivo " MIVO_VERSION "\n",
      false,
+     "mivo " MIVO_VERSION "\n",
      {"a.bin"},
      {}},
-    {"OptionsAloneGiveTheUsageLine", {"--best"}, 1, kUsage, false, {}, {}},
-    {"DoubleDashAloneGivesTheUsageLine", {"--"}, 1, kUsage, false, {}, {}},
-    {"DashNameIsPacked", {"-x"}, 0, kAbc, false, {"-x"}, {"-x"}},
-    {"UnknownDoubleDashWordIsAName", {"--bestest"}, 0, kAbc, false, {"--bestest"}, {"--bestest"}},
-    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, kAbc, false, {"--help"}, {"--help"}},
+    {"OptionsAloneGiveTheUsageLine", {"--best"}, 1, false, kUsage, {}, {}},
+    {"DoubleDashAloneGivesTheUsageLine", {"--"}, 1, false, kUsage, {}, {}},
+    {"DashNameIsPacked", {"-x"}, 0, false, kAbc, {"-x"}, {"-x"}},
+    {"UnknownDoubleDashWordIsAName", {"--bestest"}, 0, false, kAbc, {"--bestest"}, {"--bestest"}},
+    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
     {"OptionAfterANameIsAName",
      {"a.bin", "--version"},
      1,
-     name_line("a.bin") + kAbc + name_line("--version") + "圧縮中: 入力ファイルが開けません\n",
      false,
+     name_line("a.bin") + kAbc + name_line("--version") + "圧縮中: 入力ファイルが開けません\n",
      {"a.bin"},
      {"a.bin"}},
     {"SeveralNamesAreEachPackedAfterTheirNameLine",
      {"a.bin", "-b", "c d.bin"},
      0,
-     name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
      false,
+     name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
      {"a.bin", "-b", "c d.bin"},
      {"a.bin", "-b", "c d.bin"}},
     {"AMissingFileDoesNotStopTheOthers",
      {"a.bin", "missing.bin", "c.bin"},
      1,
+     false,
      name_line("a.bin") + kAbc + name_line("missing.bin") + "圧縮中: 入力ファイルが開けません\n" +
          name_line("c.bin") + kAbc,
-     false,
      {"a.bin", "c.bin"},
      {"a.bin", "c.bin"}},
     {"ANameGivenTwiceIsPackedTwice",
      {"a.bin", "a.bin"},
      0,
-     name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      false,
+     name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      {"a.bin"},
      {"a.bin"}},
 };
@@ -394,7 +395,7 @@ TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
   const CommandCase& c = GetParam();
   const std::string dir = make_temp_dir();
   for (const std::string& f : c.files) {
-    write_file(dir + "/" + f, "abc");
+    write_file((dir + "/").append(f), "abc");
   }
   const RunResult r = run_binary(MIVO_BINARY, dir, c.args);
   EXPECT_EQ(r.status, c.status);
@@ -406,8 +407,9 @@ TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
   EXPECT_EQ(r.err, "");
   std::vector<std::string> expected = c.files;
   for (const std::string& f : c.packed) {
-    EXPECT_EQ(read_file(dir + "/" + f + ".enc"), as_text(encode(to_bytes("abc")))) << f;
-    EXPECT_EQ(read_file(dir + "/" + f + ".dec"), "abc") << f;
+    const std::string packed = (dir + "/").append(f);
+    EXPECT_EQ(read_file(packed + ".enc"), as_text(encode(to_bytes("abc")))) << f;
+    EXPECT_EQ(read_file(packed + ".dec"), "abc") << f;
     for (const char* suffix : {".enc", ".txt", ".dec"}) {
       expected.push_back(f + suffix);
     }

@@ -152,8 +152,9 @@ Running::Running(const std::string& binary, const std::string& dir,
   si.hStdOutput = inheritable(widen(out_path_), GENERIC_WRITE, CREATE_ALWAYS);
   si.hStdError = inheritable(widen(err_path_), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION pi = {};
+  const DWORD console = launch.own_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                                      CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
@@ -161,16 +162,23 @@ Running::Running(const std::string& binary, const std::string& dir,
   if (started == FALSE) {
     throw std::runtime_error("cannot start " + binary);
   }
-  CloseHandle(pi.hThread);
   process_ = pi.hProcess;
+  thread_ = pi.hThread;
+  process_id_ = pi.dwProcessId;
 }
+
+// The tool has one thread.
+void Running::pause() const { SuspendThread(thread_); }
+void Running::resume() const { ResumeThread(thread_); }
 
 RunResult Running::wait() {
   WaitForSingleObject(process_, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
   CloseHandle(process_);
+  CloseHandle(thread_);
   process_ = nullptr;
+  thread_ = nullptr;
   waited_ = true;
 
   RunResult r;
@@ -218,15 +226,26 @@ Running::Running(const std::string& binary, const std::string& dir,
     throw std::runtime_error("cannot start " + binary);
   }
   if (pid_ == 0) {
-    const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
+    const int out_file = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_file = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out_file < 0 || err_file < 0 || chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    dup2(out, 1);
-    dup2(err, 2);
+    dup2(out_file, 1);
+    dup2(err_file, 2);
     for (const auto& [name, value] : launch.env) {
       setenv(name.c_str(), value.c_str(), 1);
+    }
+    // As an interactive shell starts a command, whatever this test was
+    // started with: the signals that end a run act, unless told otherwise.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+      signal(s, SIG_DFL);
+    }
+    for (const int s : launch.ignored_signals) {
+      signal(s, SIG_IGN);
     }
     if (launch.file_size_limit != 0) {
       // A write past the limit then fails with EFBIG rather than ending
@@ -241,6 +260,9 @@ Running::Running(const std::string& binary, const std::string& dir,
     _exit(127);
   }
 }
+
+void Running::pause() const { kill(pid_, SIGSTOP); }
+void Running::resume() const { kill(pid_, SIGCONT); }
 
 RunResult Running::wait() {
   int status = 0;
@@ -298,6 +320,11 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) {
     throw std::runtime_error("cannot write " + path);
   }
+}
+
+void write_sparse_file(const std::string& path, std::uint64_t size) {
+  write_file(path, "");
+  fs::resize_file(native(path), size);
 }
 
 void remove_file(const std::string& path) {

@@ -25,6 +25,14 @@ struct Launch {
   // When not 0, a write beyond this many bytes of any file fails, as on a
   // full disk; what the tool prints stays well below it. Not on Windows.
   std::uint64_t file_size_limit = 0;
+#ifdef _WIN32
+  // A console of its own, which console events can be sent to, rather
+  // than none.
+  bool own_console = false;
+#else
+  // Signals the tool starts with ignored, as under nohup.
+  std::vector<int> ignored_signals;
+#endif
 };
 
 // The tool started in `dir`, running while the test watches it.
@@ -43,8 +51,12 @@ class Running {
   // 128 plus the signal's number, as a shell gives it.
   RunResult wait();
 
+  // Stops the run where it is, and lets it go on.
+  void pause() const;
+  void resume() const;
+
 #ifdef _WIN32
-  void* process() const { return process_; }
+  unsigned long process_id() const { return process_id_; }
 #else
   int pid() const { return pid_; }
 #endif
@@ -54,6 +66,8 @@ class Running {
   std::string err_path_;
 #ifdef _WIN32
   void* process_ = nullptr;
+  void* thread_ = nullptr;
+  unsigned long process_id_ = 0;
 #else
   int pid_ = -1;
 #endif
@@ -70,6 +84,9 @@ std::vector<std::string> folder_entries(const std::string& dir);
 // The bytes of a file, or nothing when it does not exist or is no file.
 std::optional<std::string> read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// A file of `size` zero bytes that takes no room on the disk where the file
+// system allows.
+void write_sparse_file(const std::string& path, std::uint64_t size);
 void remove_file(const std::string& path);
 
 // Makes one folder; false if it cannot.
