@@ -21,24 +21,45 @@ struct CodecRun {
   std::uint64_t total = 0;
 };
 
-// Runs a codec over `from` into `output`, which it opens under `to`; the
-// common body of both codec phases. Prints nothing, so that it can run
-// beside another phase; the caller commits or abandons the output.
-CodecRun run_codec(CodecStep step, CodecState& state, const std::string& from,
-                   const std::string& to, const char* open_failed, const char* read_failed,
-                   OutputFile& output) {
-  std::FILE* source = std::fopen(from.c_str(), "rb");
-  if (source == nullptr) {
-    return {open_failed};
+// A codec run's two files, opened before it starts.
+struct CodecFiles {
+  std::FILE* source = nullptr;
+  std::FILE* sink = nullptr;
+  // The console line of a failure to open them, or null.
+  const char* failure = nullptr;
+};
+
+// Opens `from` for reading and `output` under `to`.
+CodecFiles open_codec(const std::string& from, const std::string& to, const char* open_failed,
+                      OutputFile& output) {
+  CodecFiles files;
+  files.source = std::fopen(from.c_str(), "rb");
+  if (files.source == nullptr) {
+    files.failure = open_failed;
+    return files;
   }
-  std::FILE* sink = output.open(to, OutputFile::Mode::binary);
-  if (sink == nullptr) {
-    std::fclose(source);
-    return {text::output_open_failed};
+  files.sink = output.open(to, OutputFile::Mode::binary);
+  if (files.sink == nullptr) {
+    std::fclose(files.source);
+    files.source = nullptr;
+    files.failure = text::output_open_failed;
+  }
+  return files;
+}
+
+// Runs a codec over opened files and closes the source; the common body of
+// both codec phases. It prints nothing and creates no file, so that it can
+// run beside another phase: the interruption handler then never races a
+// file coming into being on another thread. The caller commits or abandons
+// the output.
+CodecRun run_codec(CodecStep step, CodecState& state, const CodecFiles& files,
+                   const char* read_failed) {
+  if (files.failure != nullptr) {
+    return {files.failure};
   }
   state = CodecState{};
-  const PumpResult r = pump_file(step, state, source, sink);
-  std::fclose(source);
+  const PumpResult r = pump_file(step, state, files.source, files.sink);
+  std::fclose(files.source);
   if (r.error == PumpError::read) {
     return {read_failed};
   }
@@ -103,8 +124,8 @@ bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
                     std::uint64_t& packed_total) {
   say(text::compressing);
   OutputFile output;
-  const CodecRun run = run_codec(encoder, state, names.input, names.packed, text::input_open_failed,
-                                 text::input_read_failed, output);
+  const CodecFiles files = open_codec(names.input, names.packed, text::input_open_failed, output);
+  const CodecRun run = run_codec(encoder, state, files, text::input_read_failed);
   packed_total = run.total;
   return finish_codec(run, output);
 }
@@ -129,12 +150,13 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
   // beside the listing. It prints nothing and its output keeps its
   // temporary name until the listing is complete; then it is reported and
   // committed, or abandoned with the listing, exactly as if it had run
-  // after it.
+  // after it. Its files are opened here, before the thread starts.
   OutputFile unpacked;
+  const CodecFiles files =
+      open_codec(names.packed, names.unpacked, text::packed_open_failed, unpacked);
   CodecRun decoded;
   const auto decompress = [&] {
-    decoded = run_codec(decode_step, state, names.packed, names.unpacked, text::packed_open_failed,
-                        text::packed_read_failed, unpacked);
+    decoded = run_codec(decode_step, state, files, text::packed_read_failed);
   };
   std::thread beside;
   try {
@@ -151,6 +173,8 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
     beside.join();
   } else if (failure == nullptr) {
     decompress();
+  } else if (files.source != nullptr) {
+    std::fclose(files.source);
   }
   if (failure != nullptr) {
     listing.abandon();

@@ -71,8 +71,9 @@ std::vector<std::string> complete_files(const std::vector<std::string>& before, 
 
 const char* const kSuffixes[] = {".enc", ".txt", ".dec"};
 
-// Waits until the tool has printed `expected` and opened one file beyond
-// `complete`, its temporary file; false when the run went past that point
+// Waits until the tool has printed `expected` and opened a file beyond
+// `complete`, a temporary one (the listing opens two: the decompression's
+// output is written beside it); false when the run went past that point
 // first.
 bool wait_for_the_phase(const Running& run, const std::string& dir, const std::string& expected,
                         const std::vector<std::string>& complete) {
@@ -81,7 +82,7 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
     if (out.size() > expected.size() || expected.compare(0, out.size(), out) != 0) {
       return false;
     }
-    if (out == expected && folder_entries(dir).size() == complete.size() + 1) {
+    if (out == expected && folder_entries(dir).size() > complete.size()) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
