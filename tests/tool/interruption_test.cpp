@@ -206,6 +206,24 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const RunResult r = run.wait();
   ASSERT_TRUE(sent) << "the signal could not be sent";
 
+#ifdef _WIN32
+  // The decompression runs beside the listing, so once its line is printed
+  // only the commit of NAME.dec is left, and a console event, handled on a
+  // thread of its own, may come after that: the decompression then
+  // completes, and every file the run leaves is complete.
+  if (c.phase == Phase::decompression &&
+      r.out == expected + printed(size_line(std::size_t(kLargeSize)))) {
+    EXPECT_TRUE(r.status == 0 || r.status == status_after(c.signal)) << r.status;
+    const std::string large = dir + "/" + kLarge;
+    EXPECT_EQ(read_file(large + ".dec"), read_file(large));
+    std::vector<std::string> all = complete;
+    all.push_back(std::string(kLarge) + ".dec");
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(folder_entries(dir), all);
+    expect_complete_outputs(dir, c.before, c.phase);
+    return;
+  }
+#endif
   EXPECT_EQ(r.status, status_after(c.signal));
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
