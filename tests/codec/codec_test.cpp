@@ -80,13 +80,14 @@ TEST(KnownStreams, CodesPackToTheQuotedBytes) {
 // machine compiles and the narrow one that small cores compile.
 class FormTest : public ::testing::TestWithParam<Form> {
  protected:
-  const Form& form() const { return GetParam(); }
+  static const Form& form() { return GetParam(); }
 };
 
 std::string form_name(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 
-#define MIVO_FOR_EACH_FORM(suite)   \
-  class suite : public FormTest {}; \
+// `suite` names a class, which cannot stand in parentheses.
+#define MIVO_FOR_EACH_FORM(suite)                                            \
+  class suite : public FormTest {}; /* NOLINT(bugprone-macro-parentheses) */ \
   INSTANTIATE_TEST_SUITE_P(Forms, suite, ::testing::Values(kNativeForm, kNarrowForm), form_name)
 
 MIVO_FOR_EACH_FORM(KnownStreams);
