@@ -55,6 +55,18 @@ typedef enum CodecResult {
  * without bound: every field that indexes or shifts is masked or clamped
  * on entry. What such a record decodes to is unspecified. */
 typedef struct CodecState {
+  /* Encoder: lookahead slots left empty after the input ended; the valid
+   *   lookahead is window[mark..7]. 0 until the end of input.
+   * Decoder: window index of the next source byte of the match being
+   *   copied (wide form: distance - 1, fixed for the match; narrow form:
+   *   its place in the ring, moving on with every byte). */
+  uint8_t mark;
+  /* Both: number of valid bits in code_bits. */
+  uint8_t code_len;
+  /* Encoder: bits already placed in out[out_pos] (0 to 7).
+   * Decoder, wide form: unused. Narrow form: the ring index where the next
+   *   output byte goes. */
+  uint8_t out_bit;
   /* Encoder: bytes taken into the window, counted up to 24 and held there;
    *   filled - 8 is the oldest distance the search may examine.
    * Decoder: unused. */
@@ -92,18 +104,6 @@ typedef struct CodecState {
    * window[7 + d], the wide decoder's window[d - 1], the narrow decoder's
    * window[(out_bit - d) & 15]. */
   uint8_t window[24];
-  /* Encoder: lookahead slots left empty after the input ended; the valid
-   *   lookahead is window[mark..7]. 0 until the end of input.
-   * Decoder: window index of the next source byte of the match being
-   *   copied (wide form: distance - 1, fixed for the match; narrow form:
-   *   its place in the ring, moving on with every byte). */
-  uint8_t mark;
-  /* Both: number of valid bits in code_bits. */
-  uint8_t code_len;
-  /* Encoder: bits already placed in out[out_pos] (0 to 7).
-   * Decoder, wide form: unused. Narrow form: the ring index where the next
-   *   output byte goes. */
-  uint8_t out_bit;
 } CodecState;
 
 /* Both steps share this signature and protocol: `out` has room for exactly

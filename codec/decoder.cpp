@@ -134,19 +134,23 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 // source and destination move on together, which also repeats a match
 // longer than its distance. A match's code leaves the pending bits as soon
 // as it starts; `run` then holds what is left of it. Every index is masked
-// to the ring, so no record reaches outside it.
+// to the ring, so no record reaches outside it. The fast types are a byte
+// or a word, whichever the core handles best: at most 16 bits are pending,
+// and an index or a count fits a byte.
 CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
                         int32_t* counter) {
-  uint32_t run = uint32_t(s->run) & 15;
-  uint32_t from = s->mark;
+  uint_fast8_t run = uint_fast8_t(s->run & 15);
+  uint_fast8_t from = s->mark;
+  const uint_fast8_t at = s->out_bit & 15u;
   uint8_t byte;
   if (run == 0) {
-    uint32_t bits = s->code_bits;
-    uint32_t have = s->code_len;
+    uint_fast16_t bits = uint_fast16_t(s->code_bits);
+    uint_fast8_t have = s->code_len;
     // Bit 0 of the next code gives its width: 8 for a match, 9 for a
-    // literal. Bits are only added while fewer than 9 are pending, so the
-    // shift stays inside the word whatever the record held.
-    while (have < CODEC_LITERAL_BITS - (bits & 1)) {
+    // literal. Bits are only added while fewer than 9 are pending, so they
+    // never pass 16 whatever the record held.
+    uint_fast8_t width;
+    while (have < (width = uint_fast8_t(CODEC_LITERAL_BITS - (bits & 1)))) {
       if (s->in_pos >= len) {
         // At the end of input the pending bits are padding, or the tail of
         // a damaged stream, and are dropped.
@@ -158,31 +162,28 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
         s->code_len = uint8_t(have);
         return CODEC_NEED_INPUT;
       }
-      bits |= uint32_t(in[s->in_pos++]) << have;
-      have += 8;
+      bits |= uint_fast16_t(in[s->in_pos++]) << have;
+      have = uint_fast8_t(have + 8);
     }
-    if ((bits & 1) == 0) {
-      byte = uint8_t(bits >> 1);
-      s->code_bits = bits >> CODEC_LITERAL_BITS;
-      s->code_len = uint8_t(have - CODEC_LITERAL_BITS);
-      goto put;
+    s->code_bits = bits >> width;
+    s->code_len = uint8_t(have - width);
+    byte = uint8_t(bits >> 1);
+    if ((bits & 1) != 0) {
+      // distance - 1 in bits 1-4, length - 1 in bits 5-7: the source is
+      // `distance` places behind the next free slot.
+      from = uint_fast8_t(at + 15 - (byte & 15));
+      run = uint_fast8_t(((byte >> 4) & 7) + 1);
     }
-    // distance - 1 in bits 1-4, length - 1 in bits 5-7.
-    from = s->out_bit + 15 - ((bits >> 1) & 15);
-    run = ((bits >> 5) & 7) + 1;
-    s->code_bits = bits >> CODEC_MATCH_BITS;
-    s->code_len = uint8_t(have - CODEC_MATCH_BITS);
   }
-  // The source is read before the new byte is stored: at distance 16 they
-  // are the same slot.
-  byte = s->window[from & 15];
-  s->mark = uint8_t((from + 1) & 15);
-  s->run = int32_t(run - 1);
-put : {
-  const uint32_t at = s->out_bit & 15u;
+  if (run != 0) {
+    // The source is read before the new byte is stored: at distance 16
+    // they are the same slot.
+    byte = s->window[from & 15];
+    s->mark = uint8_t(from + 1);
+    s->run = int32_t(run - 1);
+  }
   s->window[at] = byte;
   s->out_bit = uint8_t((at + 1) & 15);
-}
   *out = byte;
   if (counter != nullptr) {
     ++*counter;

@@ -172,37 +172,89 @@ class Lookahead {
 
 #else
 
-// The same rule, one distance at a time from the oldest down, each compared
-// from the front of the lookahead until the first byte that differs:
-// P[i] = window[7 - i] against window[7 - i + d] (see the wide search for
-// why that also serves a match that runs into what it repeats). Only a
-// strictly longer match replaces the one found, so the oldest wins a tie;
-// the search ends once nothing can be longer.
+// Four window bytes as a little-endian word, and back: byte j of the word
+// is p[j]. Every word used starts at a multiple of four in the window,
+// which is 4-aligned in the record, so a fixed-size memcpy is one load or
+// store even on a core without unaligned access; other compilers get the
+// word built from bytes.
+inline uint32_t load_word(const uint8_t* p) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t w;
+  __builtin_memcpy(&w, __builtin_assume_aligned(p, 4), sizeof w);
+  return w;
+#else
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
+}
+
+inline void store_word(uint8_t* p, uint32_t w) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  __builtin_memcpy(__builtin_assume_aligned(p, 4), &w, sizeof w);
+#else
+  p[0] = uint8_t(w);
+  p[1] = uint8_t(w >> 8);
+  p[2] = uint8_t(w >> 16);
+  p[3] = uint8_t(w >> 24);
+#endif
+}
+
+// 0x80 in every byte of x that is zero, and nothing else. Exact: no borrow
+// or carry crosses from one byte into the next.
+inline uint32_t zero_bytes(uint32_t x) {
+  return ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+}
+
+// The same rule as the wide search. The history's sixteen bytes are four
+// words, word j holding distances 4j + 1 (low byte) to 4j + 4; one XOR
+// with the next byte finds every distance whose first byte matches, so on
+// most data only a few distances are compared further, byte by byte from
+// the front of the lookahead: P[i] = window[7 - i] against
+// window[7 - i + d] (see the wide search for why that also serves a match
+// that runs into what it repeats). Distances go from the oldest down and
+// only a strictly longer match replaces the one found, so the oldest wins
+// a tie; the search ends once nothing can be longer.
 template <bool kBest>
 inline Choice search(const uint8_t* window, int oldest, int longest) {
   const uint8_t* const p = window + 7;
+  const uint32_t next = p[0] * 0x01010101u;
   Choice c = {0, 0};
-  // By the default rule a distance d allows at most d bytes, so none at or
-  // below the length found can beat it.
-  for (int d = oldest; d > (kBest ? 0 : c.length); --d) {
-    const int limit = kBest || d > longest ? longest : d;
-    int m = 0;
-    while (m < limit && p[-m] == p[d - m]) {
-      ++m;
+  for (int j = 3; j >= 0; --j) {
+    const int top = 4 * j + 4;
+    // By the default rule a distance allows at most as many bytes, so no
+    // distance at or below the length found can beat it.
+    if (!kBest && top <= c.length) {
+      break;
     }
-    if (m > c.length) {
-      c.length = m;
-      c.distance = d;
-      if (m == longest) {
-        break;
+    if (top - 3 > oldest) {
+      continue;
+    }
+    uint32_t hits = zero_bytes(load_word(window + 8 + 4 * j) ^ next);
+    if (oldest < top) {
+      hits &= 0x80808080u >> (8 * (top - oldest));
+    }
+    for (int d = top; hits != 0; --d, hits <<= 8) {
+      if ((hits & 0x80000000u) == 0) {
+        continue;
+      }
+      const int limit = kBest || d > longest ? longest : d;
+      int m = 1;
+      while (m < limit && p[-m] == p[d - m]) {
+        ++m;
+      }
+      if (m > c.length) {
+        c.length = m;
+        c.distance = d;
+        if (m == longest) {
+          return c;
+        }
       }
     }
   }
   return c;
 }
 
-// The lookahead in place: on a core without 64-bit registers moving the
-// window byte by byte costs less than assembling words.
+// The lookahead in place, as a core without 64-bit registers handles it
+// best: bytes go straight into their slots.
 class Lookahead {
  public:
   explicit Lookahead(CodecState* s) : w_(s->window) {}
@@ -211,7 +263,7 @@ class Lookahead {
   static void save() {}
 
   // Picks the code for the front of the lookahead, then moves the window
-  // up by the `run` bytes it covers (see the wide form).
+  // up by the `run` bytes it covers (see the wide form), as six words.
   template <bool kBest>
   Code code_and_shift(int filled, int mark) {
     int oldest;
@@ -220,8 +272,22 @@ class Lookahead {
     const Choice c =
         longest <= 0 || oldest <= 0 ? Choice{0, 0} : search<kBest>(w_, oldest, longest);
     const Code code = code_for(c, w_[7]);
-    for (int i = 23; i >= code.run; --i) {
-      w_[i] = w_[i - code.run];
+    // Whole words first, then a byte at a time: one byte, after a literal
+    // or a one-byte match, is by far the commonest move.
+    const int words = code.run >> 2;
+    if (words != 0) {
+      for (int i = 5; i >= words; --i) {
+        store_word(w_ + 4 * i, load_word(w_ + 4 * (i - words)));
+      }
+    }
+    for (int bytes = code.run & 3; bytes != 0; --bytes) {
+      uint32_t below = load_word(w_);
+      store_word(w_, below << 8);
+      for (int i = 1; i < 6; ++i) {
+        const uint32_t w = load_word(w_ + 4 * i);
+        store_word(w_ + 4 * i, w << 8 | below >> 24);
+        below = w;
+      }
     }
     return code;
   }
@@ -241,17 +307,25 @@ class Lookahead {
 template <bool kBest>
 inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
                           int32_t* counter) {
-  int32_t filled = s->filled;
-  int32_t run = filled <= 0 ? 8 : s->run;
-  filled = filled < 0 ? 0 : filled > 24 ? 24 : filled;
-  run = uint32_t(run) > 8 ? 8 : run;
-  int mark = s->mark > 8 ? 8 : s->mark;
+  // `filled` and `mark` change at most once per input byte and stay in the
+  // record, which leaves registers for the rest on small cores.
+  // Out-of-range values are only ever stray ones, so the record is written
+  // only then.
+  int32_t run = s->filled <= 0 ? 8 : s->run;
+  if (uint32_t(s->filled) > 24) {
+    s->filled = s->filled < 0 ? 0 : 24;
+  }
+  if (uint32_t(run) > 8) {
+    run = 8;
+  }
+  if (s->mark > 8) {
+    s->mark = 8;
+  }
   uint32_t code_bits = s->code_bits;
   unsigned code_len = s->code_len;
   uint32_t in_pos = s->in_pos;
   uint32_t out_pos = s->out_pos;
   unsigned out_bit = s->out_bit & 7u;
-  int32_t produced = s->produced;
 
   CodecResult result;
   for (;;) {
@@ -265,15 +339,15 @@ inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32
         // into the lowest slot.
         lookahead.put(0, in[in_pos++]);
         run = 0;
-        filled += filled < 24 ? 1 : 0;
+        s->filled += s->filled < 24 ? 1 : 0;
       } else if (len == 0) {
-        mark += run;
+        s->mark = uint8_t(s->mark + run);
         run = 0;
       } else {
         while (run != 0 && in_pos < len) {
           --run;
           lookahead.put(run, in[in_pos++]);
-          filled += filled < 24 ? 1 : 0;
+          s->filled += s->filled < 24 ? 1 : 0;
         }
         if (run != 0) {
           lookahead.save();
@@ -281,13 +355,13 @@ inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32
           break;
         }
       }
-      if (mark >= 8) {
+      if (s->mark >= 8) {
         lookahead.save();
         result = CODEC_DONE;
         break;
       }
       // The shift stores the new lookahead with the rest of the window.
-      const Code code = lookahead.template code_and_shift<kBest>(filled, mark);
+      const Code code = lookahead.template code_and_shift<kBest>(s->filled, s->mark);
       code_bits = code.bits;
       code_len = code.width;
       run = code.run;
@@ -302,7 +376,11 @@ inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32
     }
     uint8_t byte = out[0];
     if (out_bit == 0) {
-      ++produced;
+      // A new byte begins. The caller reads the counter only once the step
+      // has returned, so it can be counted at once.
+      if (counter != nullptr) {
+        ++*counter;
+      }
       byte = 0;
     }
     out[0] = uint8_t(byte | (code_bits << out_bit));
@@ -323,18 +401,13 @@ inline CodecResult encode(CodecState* s, uint8_t* out, const uint8_t* in, uint32
     }
   }
 
-  if (counter != nullptr) {
-    *counter += produced;
-  }
   if (result == CODEC_NEED_INPUT) {
     in_pos = 0;
   } else if (result == CODEC_OUTPUT_FULL) {
     out_pos = 0;
     out_bit = 0;
   }
-  s->filled = filled;
   s->run = run;
-  s->mark = uint8_t(mark);
   s->code_bits = code_bits;
   s->code_len = uint8_t(code_len);
   s->in_pos = in_pos;

@@ -126,9 +126,12 @@ struct PlainReading {
   Bytes plain;
   // Bits taken by whole codes; the rest are trailing bits.
   std::size_t code_bits = 0;
-  // Every match has length <= distance and reaches no further back than
-  // the output so far: the only kind the encoder writes.
-  bool matches_within_output = true;
+  // Some match reaches further back than the output so far, which no
+  // encoder writes.
+  bool reaches_before_start = false;
+  // Some match is longer than its distance, which only the best encoder
+  // writes.
+  bool runs_into_itself = false;
 };
 
 inline PlainReading read_plainly(const Bytes& stream) {
@@ -146,9 +149,8 @@ inline PlainReading read_plainly(const Bytes& stream) {
     if (at < total && field(at, 1) == 1 && total - at >= 8) {
       const std::size_t distance = field(at + 1, 4) + 1;
       const std::size_t length = field(at + 5, 3) + 1;
-      if (length > distance || distance > r.plain.size()) {
-        r.matches_within_output = false;
-      }
+      r.reaches_before_start = r.reaches_before_start || distance > r.plain.size();
+      r.runs_into_itself = r.runs_into_itself || length > distance;
       for (std::size_t i = 0; i < length; ++i) {
         const std::size_t have = r.plain.size();
         r.plain.push_back(have >= distance ? r.plain[have - distance] : 0);

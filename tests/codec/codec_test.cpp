@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <type_traits>
@@ -8,10 +9,14 @@
 #include "decoder.h"
 #include "drive.h"
 #include "encoder.h"
+#include "forms.h"
 #include "vectors.h"
 
 static_assert(std::is_trivial<CodecState>::value, "zeroing must be enough");
 static_assert(sizeof(CodecState) == 52, "the record packs tightly");
+
+// Test names carry the form's name rather than its bytes.
+void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
 
 namespace {
 
@@ -71,21 +76,51 @@ TEST(KnownStreams, CodesPackToTheQuotedBytes) {
   }
 }
 
-TEST(KnownStreams, EncoderWritesEachOfItsOwn) {
+// Every behaviour below holds for both forms of the codec: the one this
+// machine compiles and the narrow one that small cores compile.
+class FormTest : public ::testing::TestWithParam<Form> {
+ protected:
+  const Form& form() const { return GetParam(); }
+};
+
+std::string form_name(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
+
+#define MIVO_FOR_EACH_FORM(suite)   \
+  class suite : public FormTest {}; \
+  INSTANTIATE_TEST_SUITE_P(Forms, suite, ::testing::Values(kNativeForm, kNarrowForm), form_name)
+
+MIVO_FOR_EACH_FORM(KnownStreams);
+MIVO_FOR_EACH_FORM(Encoder);
+MIVO_FOR_EACH_FORM(BestEncoder);
+MIVO_FOR_EACH_FORM(Codec);
+MIVO_FOR_EACH_FORM(Decoder);
+MIVO_FOR_EACH_FORM(Record);
+
+TEST_P(KnownStreams, EncoderWritesEachOfItsOwn) {
   for (const StreamVector& v : kStreamVectors) {
     if (v.encoder_writes) {
       const Bytes input = to_bytes(v.plain);
-      EXPECT_EQ(to_hex(encode(input)), to_hex(vector_stream(v))) << v.name;
-      EXPECT_EQ(to_hex(encode(input, bytewise())), to_hex(vector_stream(v))) << v.name;
+      EXPECT_EQ(to_hex(encode(input, whole(), form().encode)), to_hex(vector_stream(v))) << v.name;
+      EXPECT_EQ(to_hex(encode(input, bytewise(), form().encode)), to_hex(vector_stream(v)))
+          << v.name;
     }
   }
 }
 
-TEST(KnownStreams, DecoderRestoresEveryOne) {
+TEST_P(KnownStreams, BestEncoderWritesEachOfItsOwn) {
+  for (const BestVector& v : kBestVectors) {
+    const Bytes input = to_bytes(v.plain);
+    const Bytes expected = pack_codes(v.codes, v.plain);
+    EXPECT_EQ(to_hex(encode(input, whole(), form().encode_best)), to_hex(expected)) << v.name;
+    EXPECT_EQ(to_hex(encode(input, bytewise(), form().encode_best)), to_hex(expected)) << v.name;
+  }
+}
+
+TEST_P(KnownStreams, DecoderRestoresEveryOne) {
   for (const StreamVector& v : kStreamVectors) {
     const Bytes plain = to_bytes(v.plain);
-    EXPECT_EQ(to_hex(decode(vector_stream(v))), to_hex(plain)) << v.name;
-    EXPECT_EQ(to_hex(decode(vector_stream(v), bytewise())), to_hex(plain)) << v.name;
+    EXPECT_EQ(to_hex(decode(vector_stream(v), whole(), form().decode)), to_hex(plain)) << v.name;
+    EXPECT_EQ(to_hex(decode(vector_stream(v), bytewise(), form().decode)), to_hex(plain)) << v.name;
   }
 }
 
@@ -134,18 +169,19 @@ Bytes random_bytes(std::mt19937& rng, std::size_t n, int alphabet) {
   return b;
 }
 
-TEST(Encoder, ChoosesLikeThePlainModelOfTheRule) {
+TEST_P(Encoder, ChoosesLikeThePlainModelOfTheRule) {
   std::mt19937 rng(2026);
   for (int trial = 0; trial < 4000; ++trial) {
     const std::size_t n = std::size_t(trial % 301);
     const int alphabet = 1 + trial % 5;
     const Bytes input = random_bytes(rng, n, alphabet);
-    ASSERT_EQ(to_hex(encode(input)), to_hex(model_encode(input)))
+    ASSERT_EQ(to_hex(encode(input, whole(), form().encode)), to_hex(model_encode(input)))
         << "trial " << trial << " input " << std::string(input.begin(), input.end());
   }
 }
 
-// Inputs of the kinds a firmware build embeds, up to about 100 KB.
+// Inputs of the kinds a firmware build embeds, up to about 100 KB, and the
+// project's own splash screen.
 std::vector<Bytes> sample_inputs() {
   std::mt19937 rng(7);
   std::vector<Bytes> inputs;
@@ -167,6 +203,16 @@ std::vector<Bytes> sample_inputs() {
     }
   }
   inputs.push_back(image);
+  std::FILE* splash = std::fopen(MIVO_SPLASH_BMP, "rb");
+  EXPECT_NE(splash, nullptr) << MIVO_SPLASH_BMP;
+  if (splash != nullptr) {
+    Bytes file;
+    for (int c; (c = std::fgetc(splash)) != EOF;) {
+      file.push_back(std::uint8_t(c));
+    }
+    std::fclose(splash);
+    inputs.push_back(file);
+  }
   for (std::size_t n = 0; n < 40; ++n) {
     inputs.push_back(random_bytes(rng, n, 2));
   }
@@ -175,42 +221,14 @@ std::vector<Bytes> sample_inputs() {
 
 // Long inputs reach the steady state, where the window is full and the
 // lookahead is never short, with every byte value and every length of match.
-TEST(Encoder, ChoosesLikeThePlainModelOnLongInputs) {
+TEST_P(Encoder, ChoosesLikeThePlainModelOnLongInputs) {
   for (const Bytes& input : sample_inputs()) {
-    ASSERT_EQ(encode(input), model_encode(input)) << "input of " << input.size();
+    ASSERT_EQ(encode(input, whole(), form().encode), model_encode(input))
+        << "input of " << input.size();
   }
 }
 
-TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
-  std::uint32_t seed = 1;
-  for (const Bytes& input : sample_inputs()) {
-    const Drive one_shot = drive(encode_step, input, whole());
-    for (const Splitter& split :
-         {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
-      const Drive encoded = drive(encode_step, input, split);
-      ASSERT_EQ(encoded.output, one_shot.output) << "input of " << input.size();
-      const Drive decoded = drive(decode_step, one_shot.output, split);
-      ASSERT_EQ(decoded.output, input) << "input of " << input.size();
-    }
-  }
-}
-
-TEST(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
-  for (const Bytes& input : sample_inputs()) {
-    const Drive encoded = drive(encode_step, input, bytewise());
-    EXPECT_EQ(encoded.counted, std::int64_t(encoded.output.size()));
-    EXPECT_EQ(encoded.held_at_done, input.empty() ? 0 : 1);
-    EXPECT_EQ(encoded.full_returns + encoded.held_at_done, encoded.counted);
-    EXPECT_LE(encoded.output.size(), (9 * input.size() + 7) / 8);
-
-    const Drive decoded = drive(decode_step, encoded.output, bytewise());
-    EXPECT_EQ(decoded.counted, std::int64_t(input.size()));
-    EXPECT_EQ(decoded.held_at_done, 0);
-    EXPECT_EQ(decoded.full_returns, decoded.counted);
-  }
-}
-
-TEST(Encoder, HandsOverOnlyCompleteBytes) {
+TEST_P(Encoder, HandsOverOnlyCompleteBytes) {
   // Each byte handed over at CODEC_OUTPUT_FULL must already be its final
   // value: the plain model's stream, byte for byte, proves no later bit was
   // meant for it.
@@ -223,7 +241,7 @@ TEST(Encoder, HandsOverOnlyCompleteBytes) {
     std::size_t pos = 0;
     CodecResult r;
     do {
-      r = encode_step(&state, &out, input.data() + pos, pos < input.size() ? 1 : 0, nullptr);
+      r = form().encode(&state, &out, input.data() + pos, pos < input.size() ? 1 : 0, nullptr);
       if (r == CODEC_OUTPUT_FULL) {
         handed.push_back(out);
         EXPECT_EQ(state.out_pos, 0u);
@@ -238,35 +256,121 @@ TEST(Encoder, HandsOverOnlyCompleteBytes) {
   }
 }
 
-TEST(Decoder, WaitsForTheLastBitOfASplitCode) {
+// The fewest bits any parse of `in` takes, found by a shortest-path search
+// over every parse: a literal is 9 bits, a match 8 bits for any length 1 to
+// 8 and any distance 1 to 16 inside what is already out, a match that runs
+// into the bytes it repeats included.
+std::size_t shortest_parse_bits(const Bytes& in) {
+  const std::size_t n = in.size();
+  std::vector<std::size_t> cost(n + 1, 0);
+  for (std::size_t i = n; i-- > 0;) {
+    std::size_t c = 9 + cost[i + 1];
+    for (std::size_t d = 1; d <= 16 && d <= i; ++d) {
+      for (std::size_t m = 0; m < 8 && i + m < n && in[i + m] == in[i + m - d];) {
+        ++m;
+        c = std::min(c, 8 + cost[i + m]);
+      }
+    }
+    cost[i] = c;
+  }
+  return cost[0];
+}
+
+// The bits a stream's whole codes take, read from the codes themselves.
+std::size_t code_bits(const Bytes& stream) {
+  const std::size_t total = 8 * stream.size();
+  std::size_t at = 0;
+  for (;;) {
+    const bool match = at < total && ((stream[at / 8] >> (at % 8)) & 1) != 0;
+    const std::size_t width = match ? 8 : 9;
+    if (total - at < width) {
+      return at;
+    }
+    at += width;
+  }
+}
+
+TEST_P(BestEncoder, ReachesTheShortestParseOfSmallInputs) {
+  std::mt19937 rng(2027);
+  for (int trial = 0; trial < 6000; ++trial) {
+    const Bytes input = random_bytes(rng, std::size_t(trial % 301), 1 + trial % 4);
+    const Bytes stream = encode(input, whole(), form().encode_best);
+    ASSERT_EQ(code_bits(stream), shortest_parse_bits(input))
+        << "trial " << trial << " input " << std::string(input.begin(), input.end());
+    ASSERT_EQ(decode(stream, whole(), form().decode), input) << "trial " << trial;
+  }
+}
+
+TEST_P(BestEncoder, ReachesTheShortestParseOfLongInputs) {
+  for (const Bytes& input : sample_inputs()) {
+    const Bytes stream = encode(input, whole(), form().encode_best);
+    ASSERT_EQ(code_bits(stream), shortest_parse_bits(input)) << "input of " << input.size();
+    ASSERT_EQ(decode(stream, bytewise(), form().decode), input) << "input of " << input.size();
+    ASSERT_LE(stream.size(), encode(input, whole(), form().encode).size());
+  }
+}
+
+TEST_P(Codec, StreamDoesNotDependOnHowInputIsSplit) {
+  std::uint32_t seed = 1;
+  for (const Bytes& input : sample_inputs()) {
+    for (const CodecStep encoder : {form().encode, form().encode_best}) {
+      const Drive one_shot = drive(encoder, input, whole());
+      for (const Splitter& split :
+           {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
+        const Drive encoded = drive(encoder, input, split);
+        ASSERT_EQ(encoded.output, one_shot.output) << "input of " << input.size();
+        const Drive decoded = drive(form().decode, one_shot.output, split);
+        ASSERT_EQ(decoded.output, input) << "input of " << input.size();
+      }
+    }
+  }
+}
+
+TEST_P(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
+  for (const Bytes& input : sample_inputs()) {
+    for (const CodecStep encoder : {form().encode, form().encode_best}) {
+      const Drive encoded = drive(encoder, input, bytewise());
+      EXPECT_EQ(encoded.counted, std::int64_t(encoded.output.size()));
+      EXPECT_EQ(encoded.held_at_done, input.empty() ? 0 : 1);
+      EXPECT_EQ(encoded.full_returns + encoded.held_at_done, encoded.counted);
+      EXPECT_LE(encoded.output.size(), (9 * input.size() + 7) / 8);
+
+      const Drive decoded = drive(form().decode, encoded.output, bytewise());
+      EXPECT_EQ(decoded.counted, std::int64_t(input.size()));
+      EXPECT_EQ(decoded.held_at_done, 0);
+      EXPECT_EQ(decoded.full_returns, decoded.counted);
+    }
+  }
+}
+
+TEST_P(Decoder, WaitsForTheLastBitOfASplitCode) {
   // C2 00 is one 9-bit literal spread over two bytes.
   CodecState state{};
   std::uint8_t out = 0;
   const std::uint8_t first = 0xC2;
   const std::uint8_t second = 0x00;
   std::int32_t count = 0;
-  EXPECT_EQ(decode_step(&state, &out, &first, 1, &count), CODEC_NEED_INPUT);
+  EXPECT_EQ(form().decode(&state, &out, &first, 1, &count), CODEC_NEED_INPUT);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(decode_step(&state, &out, &second, 1, &count), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(form().decode(&state, &out, &second, 1, &count), CODEC_OUTPUT_FULL);
   EXPECT_EQ(out, 'a');
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(decode_step(&state, &out, &second, 1, &count), CODEC_NEED_INPUT);
-  EXPECT_EQ(decode_step(&state, &out, nullptr, 0, &count), CODEC_DONE);
+  EXPECT_EQ(form().decode(&state, &out, &second, 1, &count), CODEC_NEED_INPUT);
+  EXPECT_EQ(form().decode(&state, &out, nullptr, 0, &count), CODEC_DONE);
   EXPECT_EQ(count, 1);
 }
 
-TEST(Decoder, EmptyStreamIsDoneAtOnce) {
-  CodecState state{};
+TEST_P(Decoder, EmptyStreamIsDoneAtOnce) {
   std::uint8_t out = 0x5A;
   std::int32_t count = 0;
-  EXPECT_EQ(decode_step(&state, &out, nullptr, 0, &count), CODEC_DONE);
-  EXPECT_EQ(count, 0);
-  CodecState encoder{};
-  EXPECT_EQ(encode_step(&encoder, &out, nullptr, 0, &count), CODEC_DONE);
-  EXPECT_EQ(count, 0);
+  for (const CodecStep step : {form().decode, form().encode, form().encode_best}) {
+    CodecState state{};
+    EXPECT_EQ(step(&state, &out, nullptr, 0, &count), CODEC_DONE);
+    EXPECT_EQ(count, 0);
+  }
 }
 
-TEST(Decoder, DecodesEveryByteString) {
+TEST_P(Decoder, DecodesEveryByteString) {
   // Damaged flash: arbitrary bytes decode to at most 8 bytes per 8 bits, the
   // same for every split.
   std::mt19937 rng(5);
@@ -275,10 +379,102 @@ TEST(Decoder, DecodesEveryByteString) {
     for (auto& b : stream) {
       b = std::uint8_t(rng());
     }
-    const Bytes whole_out = decode(stream);
+    const Bytes whole_out = decode(stream, whole(), form().decode);
     EXPECT_LE(whole_out.size(), 8 * stream.size());
-    EXPECT_EQ(decode(stream, bytewise()), whole_out);
-    EXPECT_EQ(decode(stream, random_split(std::uint32_t(trial), 9)), whole_out);
+    EXPECT_EQ(decode(stream, bytewise(), form().decode), whole_out);
+    EXPECT_EQ(decode(stream, random_split(std::uint32_t(trial), 9), form().decode), whole_out);
+  }
+}
+
+// A record of arbitrary bytes, as firmware may hand over one it never
+// zeroed: no step may reach outside the record and the buffers (the record
+// and every buffer are heap blocks of their exact size, which the address
+// sanitizer guards), and a stream driven from it still ends, having made a
+// bounded amount of output.
+TEST_P(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
+  std::mt19937 rng(13);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const CodecStep step = trial % 3 == 0   ? form().decode
+                           : trial % 3 == 1 ? form().encode
+                                            : form().encode_best;
+    const std::unique_ptr<CodecState> state(new CodecState);
+    auto* raw = reinterpret_cast<unsigned char*>(state.get());
+    for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
+      raw[i] = static_cast<unsigned char>(rng());
+    }
+    if (trial % 2 == 0) {
+      // Offsets into the caller's buffers out of all range, the commonest
+      // way a stray store breaks a record.
+      state->in_pos %= 4;
+      state->out_pos %= 2;
+    }
+    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[1]());
+    const std::size_t n = rng() % 40;
+    const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n + 1]);
+    for (std::size_t i = 0; i < n; ++i) {
+      in[i] = std::uint8_t(rng());
+    }
+    std::size_t pos = 0;
+    std::int64_t produced = 0;
+    std::int32_t count = 0;
+    CodecResult r = CODEC_NEED_INPUT;
+    int calls = 0;
+    for (; r != CODEC_DONE && calls < 5000; ++calls) {
+      const std::uint32_t len = pos < n ? 1 : 0;
+      count = 0;
+      r = step(state.get(), out.get(), len != 0 ? in.get() + pos : nullptr, len, &count);
+      produced += count;
+      if (r == CODEC_NEED_INPUT) {
+        ++pos;
+      }
+    }
+    ASSERT_EQ(r, CODEC_DONE) << "trial " << trial << " did not end";
+    // Whatever the record held: at most a match's and a code word's worth
+    // more than a zeroed record makes of this input.
+    ASSERT_LE(produced, 300 + 8 * std::int64_t(n)) << "trial " << trial;
+  }
+}
+
+// The narrow form answers every call as the native one does: the same
+// result, the same count and the same byte, on random data (for the
+// encoders) and random streams (for the decoder) split at random. The
+// records differ inside, which is why they are compared only by what a
+// caller sees.
+TEST(Forms, NarrowAnswersEveryCallAsTheNativeForm) {
+  std::mt19937 rng(17);
+  const CodecStep native[] = {encode_step, encode_step_best, decode_step};
+  const CodecStep narrow[] = {narrow_encode_step, narrow_encode_step_best, narrow_decode_step};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int which = trial % 3;
+    const Bytes input = which == 2 ? random_bytes(rng, rng() % 300, 256 - 'a')
+                                   : random_bytes(rng, rng() % 300, 1 + trial % 4);
+    const Splitter split = random_split(std::uint32_t(trial), 1 + trial % 9);
+    CodecState a{};
+    CodecState b{};
+    std::uint8_t out_a = 0;
+    std::uint8_t out_b = 0;
+    std::size_t pos = 0;
+    std::uint32_t len = input.empty() ? 0 : split(input.size());
+    for (int calls = 0;; ++calls) {
+      ASSERT_LT(calls, 100000);
+      std::int32_t count_a = 0;
+      std::int32_t count_b = 0;
+      const CodecResult ra = native[which](&a, &out_a, input.data() + pos, len, &count_a);
+      const CodecResult rb = narrow[which](&b, &out_b, input.data() + pos, len, &count_b);
+      ASSERT_EQ(ra, rb) << "trial " << trial << " call " << calls;
+      ASSERT_EQ(count_a, count_b) << "trial " << trial << " call " << calls;
+      if (ra == CODEC_OUTPUT_FULL || (ra == CODEC_DONE && which != 2)) {
+        ASSERT_EQ(out_a, out_b) << "trial " << trial << " call " << calls;
+      }
+      if (ra == CODEC_DONE) {
+        break;
+      }
+      if (ra == CODEC_NEED_INPUT) {
+        pos += len;
+        const std::size_t left = input.size() - pos;
+        len = left == 0 ? 0 : split(left);
+      }
+    }
   }
 }
 

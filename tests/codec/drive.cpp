@@ -50,12 +50,12 @@ Drive drive(CodecStep step, const Bytes& input, const Splitter& split) {
   }
 }
 
-Bytes encode(const Bytes& input, const Splitter& split) {
-  return drive(encode_step, input, split).output;
+Bytes encode(const Bytes& input, const Splitter& split, CodecStep step) {
+  return drive(step, input, split).output;
 }
 
-Bytes decode(const Bytes& stream, const Splitter& split) {
-  return drive(decode_step, stream, split).output;
+Bytes decode(const Bytes& stream, const Splitter& split, CodecStep step) {
+  return drive(step, stream, split).output;
 }
 
 Bytes to_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }

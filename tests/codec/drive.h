@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "codec_state.h"
+#include "decoder.h"
+#include "encoder.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -37,8 +39,8 @@ Splitter random_split(std::uint32_t seed, std::uint32_t largest);
 
 Drive drive(CodecStep step, const Bytes& input, const Splitter& split);
 
-Bytes encode(const Bytes& input, const Splitter& split = whole());
-Bytes decode(const Bytes& stream, const Splitter& split = whole());
+Bytes encode(const Bytes& input, const Splitter& split = whole(), CodecStep step = encode_step);
+Bytes decode(const Bytes& stream, const Splitter& split = whole(), CodecStep step = decode_step);
 
 Bytes to_bytes(const std::string& s);
 Bytes from_hex(const char* hex);

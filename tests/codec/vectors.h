@@ -40,4 +40,23 @@ inline const StreamVector kStreamVectors[] = {
     {"LoneHalfLiteral", "", nullptr, "c2", false},
 };
 
+// What encode_step_best writes for some of the same texts: a match may run
+// into the bytes it repeats, and at the end of a short input every byte
+// already encoded is history.
+struct BestVector {
+  const char* name;
+  std::string plain;
+  const char* codes;
+};
+
+inline const BestVector kBestVectors[] = {
+    {"Empty", "", ""},
+    {"OneByte", "a", "L"},
+    {"RunOfTwentyFive", std::string(25, 'a'), "L M1,8 M9,8 M16,8"},
+    {"ShortInputRepeats", "xyzxyz", "L L L M3,3"},
+    {"DistanceEightAtShortEnd", "abcdefghabcd", "L L L L L L L L M8,4"},
+    {"EndsWithMatchOfEight", "abcdefghabcdefgh", "L L L L L L L L M8,8"},
+    {"OldestDistanceWins", "abcabcabcabcabcabc", "L L L M3,8 M9,7"},
+};
+
 #endif
