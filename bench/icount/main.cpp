@@ -107,17 +107,23 @@ constexpr uint32_t kLargest = sizeof text_raw;
 uint8_t buffer[kLargest + kLargest / 8 + 2];
 
 // The drive loops, as a firmware writes them. Each stores every byte it is
-// handed into job->out and returns how many it stored.
+// handed into job->out and returns how many it stored. The job's fields are
+// copied first: a firmware's loop has its buffers' addresses and lengths
+// in registers or as constants, and the step, which is given a pointer
+// into the job, could otherwise change them as far as the compiler knows.
 
 // The whole stream as one input buffer, then the end of input.
 uint32_t decode_whole(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
   uint8_t byte = 0;
   uint32_t n = 0;
-  uint32_t len = job->len;
   for (;;) {
-    const CodecResult r = decode_step(&job->state, &byte, job->in, len, nullptr);
+    const CodecResult r = decode_step(state, &byte, in, len, nullptr);
     if (r == CODEC_OUTPUT_FULL) {
-      job->out[n++] = byte;
+      out[n++] = byte;
     } else if (r == CODEC_NEED_INPUT) {
       len = 0;
     } else {
@@ -128,14 +134,18 @@ uint32_t decode_whole(Job* job) {
 
 // The README's loop: one packed byte per call.
 uint32_t decode_bytewise(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  const uint32_t size = job->len;
   uint8_t byte = 0;
   uint32_t n = 0;
   uint32_t at = 0;
   for (;;) {
-    const uint32_t len = at < job->len ? 1 : 0;
-    const CodecResult r = decode_step(&job->state, &byte, job->in + at, len, nullptr);
+    const uint32_t len = at < size ? 1 : 0;
+    const CodecResult r = decode_step(state, &byte, in + at, len, nullptr);
     if (r == CODEC_OUTPUT_FULL) {
-      job->out[n++] = byte;
+      out[n++] = byte;
     } else if (r == CODEC_NEED_INPUT) {
       ++at;
     } else {
@@ -148,17 +158,20 @@ uint32_t decode_bytewise(Job* job) {
 // held in the output buffer.
 template <CodecStep kStep>
 uint32_t encode_whole(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
   uint8_t byte = 0;
   uint32_t n = 0;
-  uint32_t len = job->len;
   for (;;) {
-    const CodecResult r = kStep(&job->state, &byte, job->in, len, nullptr);
+    const CodecResult r = kStep(state, &byte, in, len, nullptr);
     if (r == CODEC_OUTPUT_FULL) {
-      job->out[n++] = byte;
+      out[n++] = byte;
     } else if (r == CODEC_NEED_INPUT) {
       len = 0;
     } else {
-      job->out[n++] = byte;
+      out[n++] = byte;
       return n;
     }
   }

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
       const bool pass = r != nullptr && (g.below ? x < g.most[i] : x <= g.most[i]);
       ++total;
       met += pass ? 1 : 0;
-      std::printf("  %s %-16s %-10s %6.1f, %s (%.1f): %s\n", g.kind, g.what, kInputNames[i], x,
+      std::printf("  %s %-16s %-10s %7.2f, %s (%.1f): %s\n", g.kind, g.what, kInputNames[i], x,
                   g.name, g.most[i], pass ? "met" : "MISSED");
     }
   }

@@ -30,27 +30,37 @@ static void serial_start(void) {
   UCSR0B = 1 << TXEN0;
 }
 
-static void print(const char* text) {
-  for (; *text != '\0'; ++text) {
-    while ((UCSR0A & (1 << UDRE0)) == 0) {
-    }
-    UDR0 = (uint8_t)*text;
+static void put_char(char c) {
+  while ((UCSR0A & (1 << UDRE0)) == 0) {
+  }
+  UDR0 = (uint8_t)c;
+}
+
+/* Texts stay in flash too (PSTR), so that the program takes no RAM beyond
+ * its stack. */
+static void print(const char* flash_text) {
+  char c;
+  while ((c = (char)pgm_read_byte(flash_text++)) != '\0') {
+    put_char(c);
   }
 }
+
+static const char kDigits[] PROGMEM = "0123456789abcdef";
 
 static void print_number(uint32_t n, unsigned base) {
   char digits[12];
   char* p = digits + sizeof digits;
-  *--p = '\0';
   do {
-    *--p = "0123456789abcdef"[n % base];
+    *--p = (char)pgm_read_byte(&kDigits[n % base]);
     n /= base;
   } while (n != 0);
   if (base == 16) {
-    *--p = 'x';
-    *--p = '0';
+    put_char('0');
+    put_char('x');
   }
-  print(p);
+  while (p < digits + sizeof digits) {
+    put_char(*p++);
+  }
 }
 
 /* The next packed byte, copied from flash into the decoder's input buffer;
@@ -88,24 +98,28 @@ static int unpack_and_check(void) {
   }
 
   print_number(sizeof packed, 10);
-  print(" packed bytes in flash unpack to ");
+  print(PSTR(" packed bytes in flash unpack to "));
   print_number(length, 10);
-  print(" bytes, checksum ");
+  print(PSTR(" bytes, checksum "));
   print_number(hash, 16);
-  print(", counted ");
+  print(PSTR(", counted "));
   print_number((uint32_t)counted, 10);
-  print("; the original has ");
+  print(PSTR("; the original has "));
   print_number(kOriginalLength, 10);
-  print(" bytes, checksum ");
+  print(PSTR(" bytes, checksum "));
   print_number(kOriginalChecksum, 16);
-  print("\n");
+  print(PSTR("\n"));
   return length == kOriginalLength && hash == kOriginalChecksum && (uint32_t)counted == length;
 }
 
 int main(void) {
   serial_start();
   const int ok = unpack_and_check();
-  print(ok ? "every byte matches\n" : "the bytes differ\n");
+  if (ok) {
+    print(PSTR("every byte matches\n"));
+  } else {
+    print(PSTR("the bytes differ\n"));
+  }
   /* Wait until the last character has left, then stop for good. */
   while ((UCSR0A & (1 << TXC0)) == 0) {
   }
