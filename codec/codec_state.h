@@ -38,9 +38,11 @@ typedef enum CodecResult {
 } CodecResult;
 
 /* The whole state of one stream, in either direction. Plain data owned by
- * the caller: zero it before the first step of every stream. The 32-bit
- * fields come first so that the record packs into 52 bytes on 32- and
- * 64-bit targets; AVR aligns nothing, so there it is 51.
+ * the caller: zero it before the first step of every stream. The window
+ * comes first, where a byte index reaches it without an offset, then the
+ * byte fields, which a Cortex-M0 can only reach within 32 bytes of the
+ * start, then the 32-bit fields: 52 bytes on 32- and 64-bit targets; AVR
+ * aligns nothing, so there it is 51.
  *
  * The steps come in two forms, chosen when the codec is compiled: a wide
  * one for cores with 64-bit registers, which moves the history as words,
@@ -55,6 +57,17 @@ typedef enum CodecResult {
  * without bound: every field that indexes or shifts is masked or clamped
  * on entry. What such a record decodes to is unspecified. */
 typedef struct CodecState {
+  /* Encoder: [0..7] the lookahead in reverse stream order, window[7] the
+   *   next byte to encode; [8..23] the history, window[8] the byte encoded
+   *   last, window[23] the byte sixteen back.
+   * Decoder, wide form: [0..15] the history, window[0] the byte output
+   *   last, window[15] the byte sixteen back; [16..23] unused.
+   * Decoder, narrow form: [0..15] the history as a ring, the byte output
+   *   last at window[(out_bit - 1) & 15]; [16..23] unused.
+   * Either way distance d names the byte d positions back: the encoder's
+   * window[7 + d], the wide decoder's window[d - 1], the narrow decoder's
+   * window[(out_bit - d) & 15]. */
+  uint8_t window[24];
   /* Encoder: lookahead slots left empty after the input ended; the valid
    *   lookahead is window[mark..7]. 0 until the end of input.
    * Decoder: window index of the next source byte of the match being
@@ -93,17 +106,6 @@ typedef struct CodecState {
    *   one-byte buffer holds a complete byte.
    * Decoder: 0 at every return; the byte goes straight to out[0]. */
   uint32_t out_pos;
-  /* Encoder: [0..7] the lookahead in reverse stream order, window[7] the
-   *   next byte to encode; [8..23] the history, window[8] the byte encoded
-   *   last, window[23] the byte sixteen back.
-   * Decoder, wide form: [0..15] the history, window[0] the byte output
-   *   last, window[15] the byte sixteen back; [16..23] unused.
-   * Decoder, narrow form: [0..15] the history as a ring, the byte output
-   *   last at window[(out_bit - 1) & 15]; [16..23] unused.
-   * Either way distance d names the byte d positions back: the encoder's
-   * window[7 + d], the wide decoder's window[d - 1], the narrow decoder's
-   * window[(out_bit - d) & 15]. */
-  uint8_t window[24];
 } CodecState;
 
 /* Both steps share this signature and protocol: `out` has room for exactly

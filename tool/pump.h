@@ -17,15 +17,25 @@ struct PumpResult {
   PumpError error;
 };
 
+// The steps add to the caller's counter rather than set it, so the loop
+// lets it run across calls and folds it into the 64-bit total once per
+// piece of input. A stream byte decodes to at most 8 bytes and a match
+// begun in an earlier piece adds at most 15, so pieces of 2^27 bytes keep
+// the counter far from overflow.
+constexpr std::uint32_t kPumpPiece = std::uint32_t(1) << 27;
+static_assert(8 * std::uint64_t(kPumpPiece) + 15 < (std::uint64_t(1) << 31),
+              "a piece must not overflow the step counter");
+
 // Feeds `source` to `step` a block at a time with a one-byte output buffer
 // and writes every produced byte to `sink`, including the one the step still
 // holds at CODEC_DONE. Stops at the first read or write failure. `state`
 // must be zeroed for a new stream. The stream does not depend on the size of
 // the blocks; handing over many bytes per call saves a call per input byte.
+// A block longer than `piece` (kPumpPiece unless a test asks for less) is
+// handed over in pieces of that size.
 //
 // Source needs `const std::uint8_t* next(std::uint32_t& len)` (the next
-// block of at most 2^28 bytes, len 0 at the end or after a failure) and
-// `bool failed() const`;
+// block, len 0 at the end or after a failure) and `bool failed() const`;
 // Sink needs `bool put(std::uint8_t)`, `bool flush()` and
 // `std::uint64_t written() const`, the count of bytes put. The loop is a
 // template so that the benchmarks drive the codec from memory exactly as the
@@ -33,18 +43,19 @@ struct PumpResult {
 //
 // `step` is a CodecStep, or a Step<...> below.
 template <class StepFn, class Source, class Sink>
-PumpResult pump(StepFn step, CodecState& state, Source& source, Sink& sink) {
+PumpResult pump(StepFn step, CodecState& state, Source& source, Sink& sink,
+                std::uint32_t piece = kPumpPiece) {
   std::uint64_t total = 0;
-  // The steps add to the counter rather than set it, so it runs across
-  // calls and is folded into the total once per block: a block of at most
-  // 2^28 bytes decodes to fewer than 2^31.
   std::int32_t count = 0;
   std::uint8_t out = 0;
-  std::uint32_t len = 0;
-  const std::uint8_t* in = source.next(len);
-  if (len == 0 && source.failed()) {
+  // The current block runs from `in` for `left` bytes; the step sees `len`
+  // of them at a time.
+  std::uint32_t left = 0;
+  const std::uint8_t* in = source.next(left);
+  if (left == 0 && source.failed()) {
     return {0, PumpError::read};
   }
+  std::uint32_t len = left < piece ? left : piece;
   for (;;) {
     const CodecResult r = step(&state, &out, in, len, &count);
     if (r == CODEC_OUTPUT_FULL) {
@@ -56,10 +67,15 @@ PumpResult pump(StepFn step, CodecState& state, Source& source, Sink& sink) {
     total += std::uint64_t(count);
     count = 0;
     if (r == CODEC_NEED_INPUT) {
-      in = source.next(len);
-      if (len == 0 && source.failed()) {
-        return {total, PumpError::read};
+      in += len;
+      left -= len;
+      if (left == 0) {
+        in = source.next(left);
+        if (left == 0 && source.failed()) {
+          return {total, PumpError::read};
+        }
       }
+      len = left < piece ? left : piece;
       continue;
     }
     // CODEC_DONE: the encoder may still hold the stream's last byte.

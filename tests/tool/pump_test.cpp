@@ -115,6 +115,31 @@ TEST(Pump, GivesTheSameStreamAndTotalsAtEveryBlockSizeAndEitherWayOfCalling) {
   }
 }
 
+// A block longer than a piece goes to the step a piece at a time, so that
+// the step's counter is folded before it can overflow; pieces are made
+// small here to show that the cut changes neither stream nor totals.
+TEST(Pump, CutsLongBlocksIntoPiecesWithoutChangingTheStream) {
+  const Bytes input = mixed_input();
+  LimitedSink reference;
+  ASSERT_EQ(through_pointer(encode_step, input, input.size(), reference).error, PumpError::none);
+  for (const std::uint32_t piece : {1u, 5u, 4096u}) {
+    SCOPED_TRACE(piece);
+    CodecState state{};
+    BlockSource source(input, input.size());
+    LimitedSink encoded;
+    const PumpResult e = pump(encode_step, state, source, encoded, piece);
+    EXPECT_EQ(e.total, reference.bytes.size());
+    EXPECT_EQ(encoded.bytes, reference.bytes);
+
+    state = CodecState{};
+    BlockSource packed(reference.bytes, 1000);
+    LimitedSink decoded;
+    const PumpResult d = pump(decode_step, state, packed, decoded, piece);
+    EXPECT_EQ(d.total, input.size());
+    EXPECT_EQ(decoded.bytes, input);
+  }
+}
+
 TEST(Pump, HandsOverTheByteTheEncoderHoldsAtTheEnd) {
   LimitedSink sink;
   const PumpResult r = through_loop<encode_step>(Bytes{'a'}, 1, sink);
