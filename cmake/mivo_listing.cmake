@@ -1,31 +1,107 @@
-# mivo_listing(<out-var> <input> [TOOL <mivo>])
+# mivo_listing(<out-var> <input>... [BEST] [TOOL <mivo>])
 #
-# Adds a build rule that runs mivo on a copy of <input> in a folder of the
-# current build directory and sets <out-var> to the listing it writes,
-# <name>.txt, ready to be included between the braces of an array. The
-# folder is set as <out-var>_DIR for the include path. TOOL defaults to the
-# mivo target of this build; a cross build passes the host's mivo.
-function(mivo_listing out input)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TOOL" "")
+# Adds a build rule for each <input> that runs mivo on a copy of it in a
+# folder of the current build directory, so that nothing is written beside
+# the input, and sets <out-var> to the listings it writes, <name>.txt, in
+# the order of the inputs, each ready to be included between the braces of
+# an array. The folder is set as <out-var>_DIR for the include path. A build
+# packs again only the inputs that changed, or all of them when the tool
+# did. BEST writes the smallest stream the format allows (mivo --best).
+# A relative <input> is taken from the current source directory.
+#
+# The tool is TOOL, a target or a path; else the target mivo::mivo, which a
+# build of mivo for this machine defines and an installed package imports;
+# else the program MIVO_TOOL names; else a mivo found on the PATH. A cross
+# build, which makes no mivo of its own, takes one of the last three.
+include_guard(GLOBAL)
+
+# Sets <out> to the tool's target or path, or stops with what to do.
+function(_mivo_listing_tool out)
+  if(TARGET mivo::mivo)
+    set(${out} mivo::mivo PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT MIVO_TOOL)
+    find_program(MIVO_TOOL mivo DOC "A mivo for the machine that runs the build, which mivo_listing() runs")
+  endif()
+  if(NOT MIVO_TOOL)
+    message(FATAL_ERROR "mivo_listing() needs a mivo that runs on this machine, and this "
+      "build makes none (it builds for ${CMAKE_SYSTEM_NAME}). Build one in the mivo "
+      "sources with `cmake --workflow --preset release` (or install one with "
+      "`cmake --install`), then configure this build with -DMIVO_TOOL=<path of mivo>, "
+      "put it on the PATH, or load an installed package with find_package(mivo CONFIG).")
+  endif()
+  if(NOT EXISTS "${MIVO_TOOL}")
+    message(FATAL_ERROR "MIVO_TOOL is ${MIVO_TOOL}, which does not exist.")
+  endif()
+  set(${out} "${MIVO_TOOL}" PARENT_SCOPE)
+endfunction()
+
+function(mivo_listing out)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST" "TOOL" "")
+  set(inputs ${arg_UNPARSED_ARGUMENTS})
+  if(NOT inputs)
+    message(FATAL_ERROR "mivo_listing(${out}) names no input")
+  endif()
   if(NOT arg_TOOL)
-    set(arg_TOOL mivo)
+    _mivo_listing_tool(arg_TOOL)
   endif()
-  set(run ${arg_TOOL})
-  # CMake before 3.28 starts a target's program in a custom command directly,
-  # even when it is built for another system.
-  if(TARGET ${arg_TOOL} AND CMAKE_CROSSCOMPILING_EMULATOR)
-    set(run ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${arg_TOOL}>)
+
+  set(run "${arg_TOOL}")
+  set(tool_dependency "${arg_TOOL}")
+  if(TARGET "${arg_TOOL}")
+    set(run "$<TARGET_FILE:${arg_TOOL}>")
+    # A target's own name, as custom commands depend on a target by it.
+    get_target_property(aliased "${arg_TOOL}" ALIASED_TARGET)
+    if(aliased)
+      set(tool_dependency ${aliased})
+    endif()
+    # A tool built here by a cross build, or imported from a package for
+    # the same target, is a program of the target and runs in its emulator.
+    # One imported from a host package runs as it is.
+    get_target_property(imported "${arg_TOOL}" IMPORTED)
+    if(imported)
+      get_target_property(on_target "${arg_TOOL}" MIVO_RUNS_ON_TARGET)
+    else()
+      set(on_target ${CMAKE_CROSSCOMPILING})
+    endif()
+    if(on_target AND CMAKE_CROSSCOMPILING_EMULATOR)
+      set(run ${CMAKE_CROSSCOMPILING_EMULATOR} ${run})
+    endif()
   endif()
-  get_filename_component(name "${input}" NAME)
+  set(options "")
+  set(comment "")
+  if(arg_BEST)
+    set(options --best)
+    set(comment " (--best)")
+  endif()
+
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/listing")
   file(MAKE_DIRECTORY "${dir}")
-  add_custom_command(OUTPUT "${dir}/${name}.txt"
-    COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
-    COMMAND ${run} "${name}"
-    WORKING_DIRECTORY "${dir}"
-    DEPENDS "${input}" ${arg_TOOL}
-    COMMENT "Packing ${name} with mivo"
-    VERBATIM)
-  set(${out} "${dir}/${name}.txt" PARENT_SCOPE)
+  # All listings of a directory share its folder, so a name may be packed
+  # once per directory.
+  get_directory_property(taken MIVO_LISTING_NAMES)
+  set(listings "")
+  foreach(input IN LISTS inputs)
+    cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    cmake_path(GET input FILENAME name)
+    if(name IN_LIST taken)
+      message(FATAL_ERROR "mivo_listing(${out}): ${input} would be packed into ${dir}/${name}.txt, "
+        "which another input of the same name already has in this directory; "
+        "rename one, or call mivo_listing() for it from another directory.")
+    endif()
+    list(APPEND taken "${name}")
+    add_custom_command(OUTPUT "${dir}/${name}.txt"
+      BYPRODUCTS "${dir}/${name}" "${dir}/${name}.enc" "${dir}/${name}.dec"
+      COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
+      COMMAND ${run} ${options} "${name}"
+      WORKING_DIRECTORY "${dir}"
+      DEPENDS "${input}" ${tool_dependency}
+      COMMENT "Packing ${name} with mivo${comment}"
+      VERBATIM)
+    list(APPEND listings "${dir}/${name}.txt")
+  endforeach()
+  set_directory_properties(PROPERTIES MIVO_LISTING_NAMES "${taken}")
+  set(${out} "${listings}" PARENT_SCOPE)
   set(${out}_DIR "${dir}" PARENT_SCOPE)
 endfunction()

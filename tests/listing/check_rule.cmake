@@ -1,0 +1,112 @@
+# Configures and builds the project beside this script against a stand-in
+# tool and checks what mivo_listing() ran and when: each input once, with
+# --best where asked, in the build tree; nothing again when nothing changed;
+# only a changed input again; all of them again when the tool changed; and a
+# clear configure error for two inputs of one name and for a missing tool.
+# Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(src ${WORK_DIR}/src)
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/ DESTINATION ${src})
+set(tool ${src}/fake_mivo.sh)
+set(log ${src}/runs.log)
+
+function(configure build variant)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${build} -G ${GENERATOR}
+      -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -DFAKE_TOOL=${tool} -DVARIANT=${variant} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(configured ${rc} PARENT_SCOPE)
+  # CMake wraps its messages: the words are compared, not the lines.
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+function(build dir)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the build failed:\n${out}")
+  endif()
+endfunction()
+# Fails unless the runs logged since the last call are exactly the expected
+# ones, in any order.
+set(seen 0)
+macro(expect_runs what)
+  set(runs "")
+  if(EXISTS ${log})
+    file(STRINGS ${log} runs)
+  endif()
+  list(LENGTH runs count)
+  set(new "")
+  if(count GREATER seen)
+    list(SUBLIST runs ${seen} -1 new)
+  endif()
+  set(seen ${count})
+  list(SORT new)
+  set(expected ${ARGN})
+  list(SORT expected)
+  if(NOT "${new}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${what}: expected the runs [${expected}], got [${new}]")
+  endif()
+endmacro()
+
+file(GLOB_RECURSE sources_before RELATIVE ${src} ${src}/*)
+set(bin ${WORK_DIR}/rules)
+configure(${bin} rules)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure failed:\n${output}")
+endif()
+build(${bin})
+set(at "${bin}/listing")
+expect_runs("first build" "${at} --best a.bin" "${at} --best b.bin" "${at} c.bin")
+
+include(${bin}/results.cmake)
+if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQUAL at
+   OR NOT plain STREQUAL "${at}/c.bin.txt")
+  message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain}")
+endif()
+foreach(listing IN LISTS assets plain)
+  if(NOT EXISTS ${listing})
+    message(FATAL_ERROR "${listing} was not written")
+  endif()
+endforeach()
+file(GLOB_RECURSE sources_after RELATIVE ${src} ${src}/*)
+list(REMOVE_ITEM sources_after runs.log)
+if(NOT sources_after STREQUAL sources_before)
+  message(FATAL_ERROR "the build wrote beside its inputs: ${sources_after}")
+endif()
+
+build(${bin})
+expect_runs("a build with nothing changed")
+
+file(APPEND ${src}/more/b.bin "changed\n")
+build(${bin})
+expect_runs("a build after one input changed" "${at} --best b.bin")
+
+# The tool's time stamp stands for a new build of it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+file(TOUCH ${tool})
+build(${bin})
+expect_runs("a build after the tool changed" "${at} --best a.bin" "${at} --best b.bin" "${at} c.bin")
+
+configure(${WORK_DIR}/same-name same-name)
+if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
+  message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
+endif()
+
+# No TOOL: MIVO_TOOL is taken, else a mivo on the PATH, which no search
+# here can find; the build program is named, as no search finds it either.
+set(nowhere -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
+  -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+configure(${WORK_DIR}/no-tool default-tool ${nowhere})
+if(configured EQUAL 0 OR NOT output MATCHES "-DMIVO_TOOL=<path of mivo>")
+  message(FATAL_ERROR "a build with no mivo to run configured without saying how to get one:\n${output}")
+endif()
+configure(${WORK_DIR}/missing-tool default-tool ${nowhere} -DMIVO_TOOL=${WORK_DIR}/no-such-mivo)
+if(configured EQUAL 0 OR NOT output MATCHES "no-such-mivo, which does not exist")
+  message(FATAL_ERROR "a MIVO_TOOL that does not exist was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/given-tool default-tool ${nowhere} -DMIVO_TOOL=${tool})
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with MIVO_TOOL failed:\n${output}")
+endif()
+build(${WORK_DIR}/given-tool)
+expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing c.bin")
