@@ -59,8 +59,9 @@ std::string console_bytes(const std::string& utf8) {
 #endif
 }
 
-void say(const std::string& utf8) {
-  const std::string bytes = console_bytes(utf8);
+void say(const std::string& utf8) { say_verbatim(console_bytes(utf8)); }
+
+void say_verbatim(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }

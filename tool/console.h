@@ -33,4 +33,8 @@ std::string console_bytes(const std::string& utf8);
 // that a long phase shows what it is doing.
 void say(const std::string& utf8);
 
+// Writes bytes that are already in the console's encoding, such as a file
+// name as the system handed it over, unconverted and at once.
+void say_verbatim(const std::string& bytes);
+
 #endif

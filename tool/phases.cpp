@@ -6,24 +6,11 @@
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
+#include "output_file.h"
 #include "pump.h"
 #include "report.h"
 
 namespace {
-
-// Flushes and closes a file that was written; false if any of it failed,
-// so that a full disk is reported before the phase claims success.
-bool close_written(std::FILE* file) {
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  return std::fclose(file) == 0 && flushed;
-}
-
-// Ends a phase whose output file is incomplete.
-bool fail(const std::string& partial, const char* message) {
-  std::remove(partial.c_str());
-  say(message);
-  return false;
-}
 
 // Runs a codec over `from` into `to`, the common body of both codec phases.
 bool codec_phase(CodecStep step, CodecState& state, const std::string& from, const std::string& to,
@@ -33,7 +20,8 @@ bool codec_phase(CodecStep step, CodecState& state, const std::string& from, con
     say(open_failed);
     return false;
   }
-  std::FILE* sink = std::fopen(to.c_str(), "wb");
+  OutputFile output;
+  std::FILE* sink = output.open(to, OutputFile::Mode::binary);
   if (sink == nullptr) {
     std::fclose(source);
     say(text::output_open_failed);
@@ -42,12 +30,15 @@ bool codec_phase(CodecStep step, CodecState& state, const std::string& from, con
   state = CodecState{};
   const PumpResult r = pump_file(step, state, source, sink);
   std::fclose(source);
-  const bool closed = close_written(sink);
   if (r.error == PumpError::read) {
-    return fail(to, read_failed);
+    output.abandon();
+    say(read_failed);
+    return false;
   }
-  if (r.error == PumpError::write || !closed) {
-    return fail(to, text::output_write_failed);
+  if (r.error == PumpError::write || !output.commit()) {
+    output.abandon();
+    say(text::output_write_failed);
+    return false;
   }
   total = r.total;
   say(fill_size(text::done_size, total));
@@ -56,9 +47,10 @@ bool codec_phase(CodecStep step, CodecState& state, const std::string& from, con
 
 }  // namespace
 
-bool compress_phase(const Names& names, CodecState& state, std::uint64_t& packed_total) {
+bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
+                    std::uint64_t& packed_total) {
   say(text::compressing);
-  return codec_phase(encode_step, state, names.input, names.packed, text::input_open_failed,
+  return codec_phase(encoder, state, names.input, names.packed, text::input_open_failed,
                      text::input_read_failed, packed_total);
 }
 
@@ -77,7 +69,8 @@ bool listing_phase(const Names& names, std::uint64_t packed_total) {
     return false;
   }
   // Text mode: line ends are the platform's own.
-  std::FILE* sink = std::fopen(names.listing.c_str(), "w");
+  OutputFile output;
+  std::FILE* sink = output.open(names.listing, OutputFile::Mode::text);
   if (sink == nullptr) {
     std::fclose(source);
     say(text::output_open_failed);
@@ -98,27 +91,24 @@ bool listing_phase(const Names& names, std::uint64_t packed_total) {
   wrote = wrote && std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
   const bool read_failed = std::ferror(source) != 0;
   std::fclose(source);
-  const bool closed = close_written(sink);
   if (read_failed) {
-    return fail(names.listing, text::packed_read_failed);
+    output.abandon();
+    say(text::packed_read_failed);
+    return false;
   }
-  if (!wrote || !closed) {
-    return fail(names.listing, text::output_write_failed);
+  if (!wrote || !output.commit()) {
+    output.abandon();
+    say(text::output_write_failed);
+    return false;
   }
   say(text::done);
   return true;
 }
 
-int run_tool(int argc, char** argv) {
-  if (argc <= 1) {
-    say(text::usage);
-    return 1;
-  }
-  const Names names(argv[1]);
+bool pack(const Names& names, CodecStep encoder) {
   // One record serves both codec phases; each zeroes it for its stream.
   CodecState state{};
   std::uint64_t packed_total = 0;
-  const bool ok = compress_phase(names, state, packed_total) &&
-                  listing_phase(names, packed_total) && decompress_phase(names, state);
-  return ok ? 0 : 1;
+  return compress_phase(names, encoder, state, packed_total) &&
+         listing_phase(names, packed_total) && decompress_phase(names, state);
 }

@@ -1,4 +1,5 @@
-// The run of the tool: compression, listing and decompression, in order.
+// The three phases that pack one file: compression, listing and
+// decompression, in order.
 #ifndef MIVO_PHASES_H
 #define MIVO_PHASES_H
 
@@ -19,14 +20,16 @@ struct Names {
 };
 
 // Each phase prints its line, opens and closes its own files on every path,
-// and returns false after a failure, having removed the incomplete file it
-// was writing.
-bool compress_phase(const Names& names, CodecState& state, std::uint64_t& packed_total);
+// and returns false after a failure. Its output file stands under its final
+// name only once it is complete: a phase that fails leaves none, not even
+// an older one.
+bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
+                    std::uint64_t& packed_total);
 bool listing_phase(const Names& names, std::uint64_t packed_total);
 bool decompress_phase(const Names& names, CodecState& state);
 
-// The whole tool: 0 when all three phases complete, 1 for the usage line
-// and for every failure.
-int run_tool(int argc, char** argv);
+// The three phases with `encoder` (encode_step or encode_step_best); false
+// when one failed, and then the later ones did not run.
+bool pack(const Names& names, CodecStep encoder);
 
 #endif

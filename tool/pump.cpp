@@ -60,6 +60,9 @@ PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::
   if (step == encode_step) {
     return pump_step<encode_step>(state, reader, writer);
   }
+  if (step == encode_step_best) {
+    return pump_step<encode_step_best>(state, reader, writer);
+  }
   if (step == decode_step) {
     return pump_step<decode_step>(state, reader, writer);
   }

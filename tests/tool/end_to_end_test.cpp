@@ -6,71 +6,16 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <functional>
 
 #include "console.h"
 #include "drive.h"
+#include "encoder.h"
+#include "expected_output.h"
 #include "run_binary.h"
 
 namespace {
-
-std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// Text as a text-mode stream writes it, which on Windows ends lines with
-// CR LF: the tool's console lines and the listing are written so.
-std::string text_mode(const std::string& text) {
-#ifdef _WIN32
-  std::string out;
-  for (const char c : text) {
-    out += c == '\n' ? "\r\n" : std::string(1, c);
-  }
-  return out;
-#else
-  return text;
-#endif
-}
-
-// The bytes the tool prints for these console lines.
-std::string printed(const std::string& lines) { return text_mode(console_bytes(lines)); }
-
-std::string kb(std::size_t total) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.1f", double(total) * 0.0009765625);
-  return s;
-}
-
-std::string size_line(std::size_t total) {
-  return "完了 " + std::to_string(total) + " byte(" + kb(total) + "KB)\n";
-}
-
-std::string success_lines(std::size_t packed, std::size_t plain) {
-  return "圧縮中: " + size_line(packed) + "CSV化: 完了\n解凍中: " + size_line(plain);
-}
-
-// The listing written out by hand from its definition, with "\n" for the
-// line end.
-std::string listing_lines(const Bytes& stream) {
-  std::string s = "/* " + std::to_string(stream.size()) + "byte(" + kb(stream.size()) + "KB) */\n";
-  for (std::size_t i = 0; i < stream.size(); ++i) {
-    char entry[8];
-    std::snprintf(entry, sizeof entry, "0x%02x,", stream[i]);
-    s += entry;
-    if (i % 16 == 15) {
-      s += '\n';
-    }
-  }
-  return s;
-}
-
-std::string listing_of(const Bytes& stream) { return text_mode(listing_lines(stream)); }
-
-Bytes distinct_bytes(std::size_t n) {
-  Bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    b[i] = std::uint8_t(i);
-  }
-  return b;
-}
 
 struct Case {
   const char* name;
@@ -144,8 +89,9 @@ TEST(Tool, ReportsHalfAndTenthKilobytes) {
 TEST(Tool, IgnoresTheLocale) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/data.bin", std::string(512, 'q'));
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"},
-                                 {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  Launch launch;
+  launch.env = {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}};
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(printed("完了 512 byte(0.5KB)\n")), std::string::npos) << r.out;
 }
@@ -262,23 +208,19 @@ TEST(Tool, NameTheFileSystemRefusesIsAnOpenFailure) {
 // A run that fails: what it prints, and which files stand afterwards.
 struct Failure {
   const char* name;
-  // Prepares the folder; data.bin holds "abcdefghabcdefgh" unless this
-  // replaces it.
+  // Prepares the folder, which holds data.bin.
   std::function<void(const std::string& dir)> setup;
   std::string console;
   bool enc_kept;
   bool txt_kept;
+  std::string input = "abcdefghabcdefgh";
+  // A write past this many bytes of any file fails, as on a full disk.
+  std::uint64_t file_size_limit = 0;
 };
 
 void make_dir(const std::string& dir, const char* name) {
   ASSERT_TRUE(make_folder(dir + "/" + name));
 }
-
-#ifndef _WIN32
-void link_to_full(const std::string& dir, const char* name) {
-  ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
-}
-#endif
 
 // The C runtime of Windows refuses to open a folder; elsewhere a folder
 // opens and its first read fails.
@@ -289,6 +231,22 @@ const std::string kFolderInput = "圧縮中: 入力ファイルが読めませ�
 #endif
 
 const std::string kPacked = "圧縮中: 完了 10 byte(0.0KB)\n";
+
+#ifndef _WIN32
+// An older file of the name a phase fails to write goes too, so that it
+// cannot pass for this run's output.
+std::function<void(const std::string& dir)> older(const char* name) {
+  return [name](const std::string& dir) { write_file(dir + "/" + name, "from an older run"); };
+}
+
+// Inputs whose files grow in different orders, so that one limit on the
+// size of a file stops the run in a chosen phase: literals only make the
+// stream larger than the input, and runs of one byte make it an eighth.
+const std::string kLiterals4096 = as_text(distinct_bytes(4096));
+const std::string kLiterals1000 = as_text(distinct_bytes(1000));
+const std::string kRun8000(8000, 'a');
+
+#endif
 
 const Failure kFailures[] = {
     {"MissingInput", [](const std::string& dir) { remove_file(dir + "/data.bin"); },
@@ -305,17 +263,19 @@ const Failure kFailures[] = {
      kPacked + "CSV化: 出力ファイルが開けません\n", true, false},
     {"UnpackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
      kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true},
-// A write fails on a link to /dev/full. Windows has no file that is always
-// full, and the byte-range locks that make its writes fail are not enforced
-// under Wine, so there the write failures are not provoked.
+// Windows has no limit on the size of a process's files, and the
+// byte-range locks that make its writes fail are not enforced under Wine,
+// so there the write failures are not provoked.
 #ifndef _WIN32
-    {"PackedFileCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.enc"); },
-     "圧縮中: 出力ファイルに書き込めません\n", false, false},
-    {"ListingCannotBeWritten", [](const std::string& dir) { link_to_full(dir, "data.bin.txt"); },
-     kPacked + "CSV化: 出力ファイルに書き込めません\n", true, false},
-    {"UnpackedFileCannotBeWritten",
-     [](const std::string& dir) { link_to_full(dir, "data.bin.dec"); },
-     kPacked + "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n", true, true},
+    {"PackedFileCannotBeWritten", older("data.bin.enc"), "圧縮中: 出力ファイルに書き込めません\n",
+     false, false, kLiterals4096, 2048},
+    {"ListingCannotBeWritten", older("data.bin.txt"),
+     "圧縮中: 完了 1125 byte(1.1KB)\nCSV化: 出力ファイルに書き込めません\n", true, false,
+     kLiterals1000, 2048},
+    {"UnpackedFileCannotBeWritten", older("data.bin.dec"),
+     "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
+         "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
+     true, true, kRun8000, 6000},
 #endif
 };
 
@@ -326,20 +286,22 @@ class FailedRun : public testing::TestWithParam<Failure> {};
 TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const Failure& f = GetParam();
   const std::string dir = make_temp_dir();
-  write_file(dir + "/data.bin", "abcdefghabcdefgh");
+  write_file(dir + "/data.bin", f.input);
   f.setup(dir);
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
+  Launch launch;
+  launch.file_size_limit = f.file_size_limit;
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, printed(f.console));
   EXPECT_EQ(r.err, "");
-  const std::string stream = as_text(from_hex("c2 88 19 43 a6 8c 99 33 68 ef"));
+  const Bytes stream = encode(to_bytes(f.input));
   if (f.enc_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.enc"), stream);
+    EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
   } else if (!is_folder(dir + "/data.bin.enc")) {
     EXPECT_FALSE(exists(dir + "/data.bin.enc"));
   }
   if (f.txt_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(to_bytes(stream)));
+    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
   } else if (!is_folder(dir + "/data.bin.txt")) {
     EXPECT_FALSE(exists(dir + "/data.bin.txt"));
   }
@@ -347,11 +309,219 @@ TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   if (!is_folder(dir + "/data.bin.dec")) {
     EXPECT_FALSE(exists(dir + "/data.bin.dec"));
   }
+  // Nor any temporary file: the folder holds the input, the files kept and
+  // the folders the case made.
+  for (const std::string& entry : folder_entries(dir)) {
+    EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
+                (entry == "data.bin.txt" && f.txt_kept) || is_folder((dir + "/").append(entry)))
+        << entry;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& info) {
                            return std::string(info.param.name);
                          });
+
+// A run given options and names: what it prints and which inputs it packs.
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  // Whether `console` is only the start of what is printed (the help).
+  bool console_is_a_prefix;
+  std::string console;
+  // Files in the folder before the run, each holding "abc"; those listed
+  // in `packed` must have been packed, every other must be untouched.
+  std::vector<std::string> files;
+  std::vector<std::string> packed;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
+const std::string kHelpStart = "Usage: mivo [--best] [--] NAME...\n";
+const std::string kAbc = success_lines(4, 3);
+
+const CommandCase kCommands[] = {
+    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
+    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"VersionPrintsTheProjectVersion",
+     {"--version", "a.bin"},
+     0,
+     false,
+     "mivo " MIVO_VERSION "\n",
+     {"a.bin"},
+     {}},
+    {"OptionsAloneGiveTheUsageLine", {"--best"}, 1, false, kUsage, {}, {}},
+    {"DoubleDashAloneGivesTheUsageLine", {"--"}, 1, false, kUsage, {}, {}},
+    {"DashNameIsPacked", {"-x"}, 0, false, kAbc, {"-x"}, {"-x"}},
+    {"UnknownDoubleDashWordIsAName", {"--bestest"}, 0, false, kAbc, {"--bestest"}, {"--bestest"}},
+    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
+    {"OptionAfterANameIsAName",
+     {"a.bin", "--version"},
+     1,
+     false,
+     name_line("a.bin") + kAbc + name_line("--version") + "圧縮中: 入力ファイルが開けません\n",
+     {"a.bin"},
+     {"a.bin"}},
+    {"SeveralNamesAreEachPackedAfterTheirNameLine",
+     {"a.bin", "-b", "c d.bin"},
+     0,
+     false,
+     name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
+     {"a.bin", "-b", "c d.bin"},
+     {"a.bin", "-b", "c d.bin"}},
+    {"AMissingFileDoesNotStopTheOthers",
+     {"a.bin", "missing.bin", "c.bin"},
+     1,
+     false,
+     name_line("a.bin") + kAbc + name_line("missing.bin") + "圧縮中: 入力ファイルが開けません\n" +
+         name_line("c.bin") + kAbc,
+     {"a.bin", "c.bin"},
+     {"a.bin", "c.bin"}},
+    {"ANameGivenTwiceIsPackedTwice",
+     {"a.bin", "a.bin"},
+     0,
+     false,
+     name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
+     {"a.bin"},
+     {"a.bin"}},
+};
+
+class CommandLineRun : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
+  const CommandCase& c = GetParam();
+  const std::string dir = make_temp_dir();
+  for (const std::string& f : c.files) {
+    write_file((dir + "/").append(f), "abc");
+  }
+  const RunResult r = run_binary(MIVO_BINARY, dir, c.args);
+  EXPECT_EQ(r.status, c.status);
+  if (c.console_is_a_prefix) {
+    EXPECT_EQ(r.out.substr(0, printed(c.console).size()), printed(c.console)) << r.out;
+  } else {
+    EXPECT_EQ(r.out, printed(c.console));
+  }
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> expected = c.files;
+  for (const std::string& f : c.packed) {
+    const std::string packed = (dir + "/").append(f);
+    EXPECT_EQ(read_file(packed + ".enc"), as_text(encode(to_bytes("abc")))) << f;
+    EXPECT_EQ(read_file(packed + ".dec"), "abc") << f;
+    for (const char* suffix : {".enc", ".txt", ".dec"}) {
+      expected.push_back(f + suffix);
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
+                         [](const testing::TestParamInfo<CommandCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Tool, HelpNamesEveryOption) {
+  const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
+  for (const char* option : {"--best ", "--help ", "--version ", "-- ", "==> NAME <=="}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Tool, VersionIsThreeNumbers) {
+  const std::string version = MIVO_VERSION;
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+}
+
+TEST(Tool, AFileFailingInALaterPhaseDoesNotStopTheOthers) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/a.bin", "abc");
+  write_file(dir + "/b.bin", "abc");
+  ASSERT_TRUE(make_folder(dir + "/a.bin.txt"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"a.bin", "b.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed(name_line("a.bin") + "圧縮中: " + size_line(4) +
+                           "CSV化: 出力ファイルが開けません\n" + name_line("b.bin") + kAbc));
+  EXPECT_TRUE(exists(dir + "/a.bin.enc"));
+  EXPECT_FALSE(exists(dir + "/a.bin.dec"));
+  EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
+}
+
+// Inputs where matches that run into the bytes they repeat save codes,
+// and where they do not.
+struct BestCase {
+  const char* name;
+  std::string input;
+  bool smaller;
+};
+
+void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
+
+const BestCase kBestCases[] = {
+    {"Splash", read_file(MIVO_SPLASH).value_or(""), true},
+    {"LongRuns", std::string(1000, 'z') + "abababababababab", true},
+    {"NoRuns", as_text(distinct_bytes(300)), false},
+    {"Empty", "", false},
+};
+
+class BestRun : public testing::TestWithParam<BestCase> {};
+
+TEST_P(BestRun, WritesTheBestEncoderStreamWhichDecodesAndIsNoLarger) {
+  const BestCase& c = GetParam();
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", c.input);
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "data.bin"});
+  const Bytes stream = drive(encode_step_best, to_bytes(c.input), whole()).output;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(success_lines(stream.size(), c.input.size())));
+  EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
+  EXPECT_EQ(read_file(dir + "/data.bin.dec"), c.input);
+  EXPECT_EQ(as_text(decode(stream)), c.input);
+  const std::size_t plain = encode(to_bytes(c.input)).size();
+  if (c.smaller) {
+    EXPECT_LT(stream.size(), plain);
+  } else {
+    EXPECT_EQ(stream.size(), plain);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, BestRun, testing::ValuesIn(kBestCases),
+                         [](const testing::TestParamInfo<BestCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Tool, BestAppliesToEveryName) {
+  const std::string dir = make_temp_dir();
+  const std::string run(300, 'z');
+  write_file(dir + "/a.bin", run);
+  write_file(dir + "/b.bin", run);
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "a.bin", "b.bin"});
+  const Bytes stream = drive(encode_step_best, to_bytes(run), whole()).output;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir + "/a.bin.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/b.bin.enc"), as_text(stream));
+}
+
+// NAME.enc is then as long as a file name may be, so no temporary name
+// made by adding to it would fit.
+TEST(Tool, LongestNameWhoseOutputsFitIsPacked) {
+  const std::string dir = make_temp_dir();
+  const std::string name(251, 'n');
+  write_file(dir + "/" + name, "abc");
+#ifdef _WIN32
+  if (!exists(dir + "/" + name)) {
+    GTEST_SKIP() << "this system refuses a path of " << dir.size() + 256 << " characters";
+  }
+#endif
+  const RunResult r = run_binary(MIVO_BINARY, dir, {name});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(kAbc));
+  EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abc");
+  EXPECT_EQ(folder_entries(dir).size(), 4u);
+}
 
 }  // namespace

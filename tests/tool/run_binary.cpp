@@ -4,10 +4,14 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,9 +127,9 @@ std::string make_temp_dir() {
   }
 }
 
-RunResult run_binary(const std::string& binary, const std::string& dir,
-                     const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& env) {
+Running::Running(const std::string& binary, const std::string& dir,
+                 const std::vector<std::string>& args, const Launch& launch)
+    : out_path_(capture_path(dir, "stdout")), err_path_(capture_path(dir, "stderr")) {
   // A path from a cross build has no drive (Wine maps / to Z:), so it is
   // completed here, against this process's drive, before the tool starts.
   const std::wstring given = widen(binary);
@@ -139,19 +143,18 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   for (const std::string& a : args) {
     command += L' ' + command_arg(widen(a));
   }
-  std::wstring block = environment_block(env);
-  const std::string out_path = capture_path(dir, "stdout");
-  const std::string err_path = capture_path(dir, "stderr");
+  std::wstring block = environment_block(launch.env);
 
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  si.hStdOutput = inheritable(widen(out_path), GENERIC_WRITE, CREATE_ALWAYS);
-  si.hStdError = inheritable(widen(err_path), GENERIC_WRITE, CREATE_ALWAYS);
+  si.hStdOutput = inheritable(widen(out_path_), GENERIC_WRITE, CREATE_ALWAYS);
+  si.hStdError = inheritable(widen(err_path_), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION pi = {};
+  const DWORD console = launch.own_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                                      CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
@@ -159,18 +162,31 @@ RunResult run_binary(const std::string& binary, const std::string& dir,
   if (started == FALSE) {
     throw std::runtime_error("cannot start " + binary);
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  process_ = pi.hProcess;
+  thread_ = pi.hThread;
+  process_id_ = pi.dwProcessId;
+}
+
+// The tool has one thread.
+void Running::pause() const { SuspendThread(thread_); }
+void Running::resume() const { ResumeThread(thread_); }
+
+RunResult Running::wait() {
+  WaitForSingleObject(process_, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process_, &code);
+  CloseHandle(process_);
+  CloseHandle(thread_);
+  process_ = nullptr;
+  thread_ = nullptr;
+  waited_ = true;
 
   RunResult r;
   r.status = int(code);
-  r.out = read_file(out_path).value_or("");
-  r.err = read_file(err_path).value_or("");
-  fs::remove(native(out_path));
-  fs::remove(native(err_path));
+  r.out = read_file(out_path_).value_or("");
+  r.err = read_file(err_path_).value_or("");
+  fs::remove(native(out_path_));
+  fs::remove(native(err_path_));
   return r;
 }
 
@@ -196,45 +212,96 @@ std::string make_temp_dir() {
   return pattern;
 }
 
-RunResult run_binary(const std::string& binary, const std::string& dir,
-                     const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& env) {
-  const std::string out_path = capture_path(dir, "stdout");
-  const std::string err_path = capture_path(dir, "stderr");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
+Running::Running(const std::string& binary, const std::string& dir,
+                 const std::vector<std::string>& args, const Launch& launch)
+    : out_path_(capture_path(dir, "stdout")), err_path_(capture_path(dir, "stderr")) {
+  // Prepared before fork: the child only makes system calls.
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) {
+    throw std::runtime_error("cannot start " + binary);
+  }
+  if (pid_ == 0) {
+    const int out_file = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_file = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out_file < 0 || err_file < 0 || chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const auto& [name, value] : env) {
+    dup2(out_file, 1);
+    dup2(err_file, 2);
+    for (const auto& [name, value] : launch.env) {
       setenv(name.c_str(), value.c_str(), 1);
     }
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const std::string& a : args) {
-      argv.push_back(const_cast<char*>(a.c_str()));
+    // As an interactive shell starts a command, whatever this test was
+    // started with: the signals that end a run act, unless told otherwise.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+      signal(s, SIG_DFL);
     }
-    argv.push_back(nullptr);
+    for (const int s : launch.ignored_signals) {
+      signal(s, SIG_IGN);
+    }
+    if (launch.file_size_limit != 0) {
+      // A write past the limit then fails with EFBIG rather than ending
+      // the tool.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
+    }
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
+}
+
+void Running::pause() const { kill(pid_, SIGSTOP); }
+void Running::resume() const { kill(pid_, SIGCONT); }
+
+RunResult Running::wait() {
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid_, &status, 0);
+  waited_ = true;
   RunResult r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = read_file(out_path).value_or("");
-  r.err = read_file(err_path).value_or("");
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
+  r.out = read_file(out_path_).value_or("");
+  r.err = read_file(err_path_).value_or("");
+  std::remove(out_path_.c_str());
+  std::remove(err_path_.c_str());
   return r;
 }
 
 bool narrow_arguments_can_hold(const std::string& /*utf8*/) { return true; }
 
 #endif
+
+Running::~Running() {
+  if (!waited_) {
+    wait();
+  }
+}
+
+std::string Running::out() const { return read_file(out_path_).value_or(""); }
+
+RunResult run_binary(const std::string& binary, const std::string& dir,
+                     const std::vector<std::string>& args, const Launch& launch) {
+  return Running(binary, dir, args, launch).wait();
+}
+
+std::vector<std::string> folder_entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(native(dir))) {
+    names.push_back(e.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::optional<std::string> read_file(const std::string& path) {
   std::error_code ec;
@@ -253,6 +320,11 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) {
     throw std::runtime_error("cannot write " + path);
   }
+}
+
+void write_sparse_file(const std::string& path, std::uint64_t size) {
+  write_file(path, "");
+  fs::resize_file(native(path), size);
 }
 
 void remove_file(const std::string& path) {

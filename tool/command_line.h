@@ -1,0 +1,32 @@
+// The command line: its options, its names, and the run over every name.
+#ifndef MIVO_COMMAND_LINE_H
+#define MIVO_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+struct Argument {
+  std::string text;
+  // False when the system could not hand the argument over unchanged (on
+  // Windows, a character the code page lacks): such a name is never opened,
+  // since it may name another file.
+  bool intact = true;
+};
+
+// Options come before the names; the first argument that is none of them,
+// and every argument after "--", is a name.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool best = false;
+  std::vector<Argument> names;
+};
+
+CommandLine read_command_line(const std::vector<Argument>& arguments);
+
+// The whole tool over the arguments after the program's own name: 0 when
+// every name was packed (and for --help and --version), 1 for the usage
+// line and when any name failed.
+int run_tool(const std::vector<Argument>& arguments);
+
+#endif
