@@ -3,7 +3,8 @@
 # libstdc++-arm-none-eabi-dev for the C++ headers).
 #
 #   cmake --preset cortex-m0
-#   cmake -B build/m3 --toolchain cmake/arm-none-eabi.cmake -DMIVO_ARM_CPU=cortex-m3
+#   cmake --preset cortex-m3
+#   cmake -B build/m4 --toolchain cmake/arm-none-eabi.cmake -DMIVO_ARM_CPU=cortex-m4
 #
 # Every object is built the way firmware builds it: thumb code for the
 # chosen core, no hosted library, no exceptions, no RTTI.

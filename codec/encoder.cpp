@@ -218,8 +218,9 @@ inline Choice search(const uint8_t* window, int oldest, int longest) {
   const uint8_t* const p = window + 7;
   const uint32_t next = p[0] * 0x01010101u;
   Choice c = {0, 0};
-  for (int j = 3; j >= 0; --j) {
-    const int top = 4 * j + 4;
+  // Word j covers window[8 + 4j..11 + 4j]; the oldest comes first.
+  const uint8_t* word = window + 20;
+  for (int top = 16; top > 0; top -= 4, word -= 4) {
     // By the default rule a distance allows at most as many bytes, so no
     // distance at or below the length found can beat it.
     if (!kBest && top <= c.length) {
@@ -228,7 +229,7 @@ inline Choice search(const uint8_t* window, int oldest, int longest) {
     if (top - 3 > oldest) {
       continue;
     }
-    uint32_t hits = zero_bytes(load_word(window + 8 + 4 * j) ^ next);
+    uint32_t hits = zero_bytes(load_word(word) ^ next);
     if (oldest < top) {
       hits &= 0x80808080u >> (8 * (top - oldest));
     }
@@ -260,7 +261,9 @@ class Lookahead {
   explicit Lookahead(CodecState* s) : w_(s->window) {}
 
   void put(int slot, uint8_t byte) { w_[slot] = byte; }
-  static void save() {}
+  // Nothing to store: the bytes went straight into the window. A member
+  // all the same, so that both forms read alike in the step.
+  void save() const {}  // NOLINT(readability-convert-member-functions-to-static)
 
   // Picks the code for the front of the lookahead, then moves the window
   // up by the `run` bytes it covers (see the wide form), as six words.
@@ -274,18 +277,19 @@ class Lookahead {
     const Code code = code_for(c, w_[7]);
     // Whole words first, then a byte at a time: one byte, after a literal
     // or a one-byte match, is by far the commonest move.
-    const int words = code.run >> 2;
-    if (words != 0) {
-      for (int i = 5; i >= words; --i) {
-        store_word(w_ + 4 * i, load_word(w_ + 4 * (i - words)));
+    const int skip = code.run & 12;  // 0, 4 or 8 bytes
+    if (skip != 0) {
+      uint8_t* to = w_ + 20;
+      for (int n = 6 - (skip >> 2); n > 0; --n, to -= 4) {
+        store_word(to, load_word(to - skip));
       }
     }
     for (int bytes = code.run & 3; bytes != 0; --bytes) {
       uint32_t below = load_word(w_);
       store_word(w_, below << 8);
-      for (int i = 1; i < 6; ++i) {
-        const uint32_t w = load_word(w_ + 4 * i);
-        store_word(w_ + 4 * i, w << 8 | below >> 24);
+      for (uint8_t* to = w_ + 4; to != w_ + 24; to += 4) {
+        const uint32_t w = load_word(to);
+        store_word(to, w << 8 | below >> 24);
         below = w;
       }
     }

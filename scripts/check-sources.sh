@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Format, clang-tidy and cppcheck over every tracked C++ source; fails on any
-# finding. Needs a configured build with compile_commands.json (the test
+# Format, clang-tidy and cppcheck over every tracked C++ source, format and
+# cppcheck over the C ones (firmware for the cores' own compilers, whose
+# headers the host cannot compile for clang-tidy); fails on any finding. Needs a configured build with compile_commands.json (the test
 # preset writes one): scripts/check-sources.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+mapfile -t sources < <(git ls-files '*.cpp' '*.c' '*.h')
 mapfile -t units < <(git ls-files '*.cpp')
+mapfile -t c_units < <(git ls-files '*.c')
 jobs=$(nproc)
 
 echo "clang-format: ${#sources[@]} files"
@@ -42,4 +44,9 @@ cppcheck --std=c++17 --language=c++ --library=googletest --library=posix \
   --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
   --quiet -j "$jobs" --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
   "${fallback[@]:1}" "${units[@]}"
+if ((${#c_units[@]})); then
+  echo "cppcheck: ${#c_units[@]} C files"
+  cppcheck --std=c99 --language=c --enable=warning,style,performance,portability --inline-suppr \
+    --error-exitcode=1 --quiet -j "$jobs" --suppress=missingIncludeSystem -Icodec "${c_units[@]}"
+fi
 echo "sources clean"

@@ -132,8 +132,9 @@ bool OutputFile::commit() {
   if (file_ == nullptr) {
     return false;
   }
-  const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 &&
-                       FlushFileBuffers(static_cast<HANDLE>(handle_)) != FALSE;
+  // Complete before it takes the final name; not forced to the disk, for
+  // the reason the POSIX commit() below gives.
+  const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   AcquireSRWLockExclusive(&commit_lock);
   const bool kept = written && mark_for_deletion(static_cast<HANDLE>(handle_), false);
   const bool closed = std::fclose(file_) == 0;
@@ -251,10 +252,11 @@ bool OutputFile::commit() {
   if (file_ == nullptr) {
     return false;
   }
-  // On the disk before it takes the final name, so that not even a power
-  // cut leaves a part of it there.
-  const bool written =
-      std::fflush(file_) == 0 && std::ferror(file_) == 0 && fsync(fileno(file_)) == 0;
+  // Complete before it takes the final name, so that no end of the process
+  // leaves a part of it there. It is not forced to the disk first: that
+  // costs a flush of the device per file, several times what packing a
+  // small asset takes, which no other packer of this kind pays either.
+  const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   const bool renamed =

@@ -1,10 +1,15 @@
 # Fails when the decode loop that README.md shows firmware authors (its
-# first C++ block) differs from the one in SOURCE, which the embed example
-# compiles and runs: the text people copy is the code that is tested.
+# first block fenced as FENCE, cpp by default) differs from the one in
+# SOURCE, which an embed example compiles and runs: the text people copy is
+# the code that is tested.
 #   cmake -DREADME=README.md -DSOURCE=examples/embed/main.cpp -P same_loop.cmake
+#   cmake -DREADME=README.md -DSOURCE=examples/embed/main.c -DFENCE=c -P same_loop.cmake
+if(NOT FENCE)
+  set(FENCE cpp)
+endif()
 file(READ "${README}" readme)
-if(NOT readme MATCHES "```cpp\n([^`]*)```")
-  message(FATAL_ERROR "${README} has no C++ block")
+if(NOT readme MATCHES "```${FENCE}\n([^`]*)```")
+  message(FATAL_ERROR "${README} has no ${FENCE} block")
 endif()
 set(shown "${CMAKE_MATCH_1}")
 

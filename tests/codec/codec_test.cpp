@@ -80,13 +80,14 @@ TEST(KnownStreams, CodesPackToTheQuotedBytes) {
 // machine compiles and the narrow one that small cores compile.
 class FormTest : public ::testing::TestWithParam<Form> {
  protected:
-  const Form& form() const { return GetParam(); }
+  static const Form& form() { return GetParam(); }
 };
 
 std::string form_name(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 
-#define MIVO_FOR_EACH_FORM(suite)   \
-  class suite : public FormTest {}; \
+// `suite` names a class, which cannot stand in parentheses.
+#define MIVO_FOR_EACH_FORM(suite)                                            \
+  class suite : public FormTest {}; /* NOLINT(bugprone-macro-parentheses) */ \
   INSTANTIATE_TEST_SUITE_P(Forms, suite, ::testing::Values(kNativeForm, kNarrowForm), form_name)
 
 MIVO_FOR_EACH_FORM(KnownStreams);
@@ -360,14 +361,21 @@ TEST_P(Decoder, WaitsForTheLastBitOfASplitCode) {
   EXPECT_EQ(count, 1);
 }
 
-TEST_P(Decoder, EmptyStreamIsDoneAtOnce) {
+// An empty input ends a stream on the first call, with nothing produced
+// and the output buffer untouched.
+void expect_done_at_once(CodecStep step, const char* which) {
+  CodecState state{};
   std::uint8_t out = 0x5A;
   std::int32_t count = 0;
-  for (const CodecStep step : {form().decode, form().encode, form().encode_best}) {
-    CodecState state{};
-    EXPECT_EQ(step(&state, &out, nullptr, 0, &count), CODEC_DONE);
-    EXPECT_EQ(count, 0);
-  }
+  EXPECT_EQ(step(&state, &out, nullptr, 0, &count), CODEC_DONE) << which;
+  EXPECT_EQ(count, 0) << which;
+  EXPECT_EQ(out, 0x5A) << which;
+}
+
+TEST_P(Decoder, EmptyStreamIsDoneAtOnce) {
+  expect_done_at_once(form().decode, "decode_step");
+  expect_done_at_once(form().encode, "encode_step");
+  expect_done_at_once(form().encode_best, "encode_step_best");
 }
 
 TEST_P(Decoder, DecodesEveryByteString) {
@@ -416,12 +424,11 @@ TEST_P(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
     }
     std::size_t pos = 0;
     std::int64_t produced = 0;
-    std::int32_t count = 0;
     CodecResult r = CODEC_NEED_INPUT;
     int calls = 0;
     for (; r != CODEC_DONE && calls < 5000; ++calls) {
       const std::uint32_t len = pos < n ? 1 : 0;
-      count = 0;
+      std::int32_t count = 0;
       r = step(state.get(), out.get(), len != 0 ? in.get() + pos : nullptr, len, &count);
       produced += count;
       if (r == CODEC_NEED_INPUT) {
@@ -442,8 +449,10 @@ TEST_P(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
 // caller sees.
 TEST(Forms, NarrowAnswersEveryCallAsTheNativeForm) {
   std::mt19937 rng(17);
-  const CodecStep native[] = {encode_step, encode_step_best, decode_step};
-  const CodecStep narrow[] = {narrow_encode_step, narrow_encode_step_best, narrow_decode_step};
+  const std::vector<CodecStep> native = {kNativeForm.encode, kNativeForm.encode_best,
+                                         kNativeForm.decode};
+  const std::vector<CodecStep> narrow = {kNarrowForm.encode, kNarrowForm.encode_best,
+                                         kNarrowForm.decode};
   for (int trial = 0; trial < 3000; ++trial) {
     const int which = trial % 3;
     const Bytes input = which == 2 ? random_bytes(rng, rng() % 300, 256 - 'a')
@@ -459,8 +468,10 @@ TEST(Forms, NarrowAnswersEveryCallAsTheNativeForm) {
       ASSERT_LT(calls, 100000);
       std::int32_t count_a = 0;
       std::int32_t count_b = 0;
-      const CodecResult ra = native[which](&a, &out_a, input.data() + pos, len, &count_a);
-      const CodecResult rb = narrow[which](&b, &out_b, input.data() + pos, len, &count_b);
+      const CodecResult ra =
+          native[std::size_t(which)](&a, &out_a, input.data() + pos, len, &count_a);
+      const CodecResult rb =
+          narrow[std::size_t(which)](&b, &out_b, input.data() + pos, len, &count_b);
       ASSERT_EQ(ra, rb) << "trial " << trial << " call " << calls;
       ASSERT_EQ(count_a, count_b) << "trial " << trial << " call " << calls;
       if (ra == CODEC_OUTPUT_FULL || (ra == CODEC_DONE && which != 2)) {

@@ -24,22 +24,10 @@ endfunction()
 set(prefix ${STAGE_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-# The second asset is packed with --best where the tool has it.
-set(probe ${STAGE_DIR}/probe)
-file(WRITE ${probe}/asset "probe")
-execute_process(COMMAND ${prefix}/bin/mivo --best asset WORKING_DIRECTORY ${probe}
-  OUTPUT_QUIET ERROR_QUIET)
-set(best OFF)
-if(EXISTS ${probe}/asset.enc)
-  set(best ON)
-else()
-  message("this mivo has no --best: both assets are packed without it")
-endif()
-
 set(firmware ${STAGE_DIR}/firmware)
 run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${firmware} -G ${GENERATOR}
   --toolchain ${MIVO_SOURCE_DIR}/cmake/arm-none-eabi.cmake -DMIVO_ARM_CPU=cortex-m3
-  -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -Dmivo_DIR=${prefix}/lib/cmake/mivo -DPACK_BEST=${best})
+  -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -Dmivo_DIR=${prefix}/lib/cmake/mivo)
 run(${CMAKE_COMMAND} --build ${firmware})
 
 # mivo added no tests to the firmware's, and installs nothing into it.

@@ -1,0 +1,306 @@
+// Bare-metal benchmark for the MPS2 AN385 board (a Cortex-M3): drives the
+// codec over four inputs held in flash, each drive loop bracketed by the
+// markers that the instruction counter outside looks for (see probe.S).
+//
+// It prints one line per measurement over semihosting, in the order of the
+// measurements, which the counter pairs with its counts:
+//   calibrate <name> <instructions expected> ok
+//   decode <loop> <input> <output bytes> ok|bad
+//   encode <step> <input> <input bytes> ok|bad
+// "ok" means the output was exactly the original (decoding) or exactly the
+// stream the host made (encoding). It then ends the emulation with status 0
+// if every output was right and 1 otherwise, a fault included.
+#include <stdint.h>
+
+#include "decoder.h"
+#include "encoder.h"
+
+// What a drive function works on. The first word is read by the
+// calibrate_* functions in probe.S as their number of rounds.
+struct Job {
+  uint32_t len;
+  const uint8_t* in;
+  uint8_t* out;
+  CodecState state;
+};
+
+using Drive = uint32_t (*)(Job*);
+
+// In probe.S.
+extern "C" {
+uint32_t semihost(uint32_t operation, uintptr_t argument);
+uint32_t measure(Drive drive, Job* job);
+uint32_t calibrate_empty(Job* job);
+uint32_t calibrate_loop(Job* job);
+uint32_t calibrate_it(Job* job);
+uint32_t calibrate_calls(Job* job);
+}
+
+namespace {
+
+// Each input as the host saw it: its bytes, the stream mivo wrote for it,
+// and the stream of encode_step_best.
+const uint8_t splash_raw[] = {
+#include "splash.bmp.raw.txt"
+};
+const uint8_t splash_enc[] = {
+#include "splash.bmp.txt"
+};
+const uint8_t splash_best[] = {
+#include "splash.bmp.best.txt"
+};
+const uint8_t text_raw[] = {
+#include "alice-8k.txt.raw.txt"
+};
+const uint8_t text_enc[] = {
+#include "alice-8k.txt.txt"
+};
+const uint8_t text_best[] = {
+#include "alice-8k.txt.best.txt"
+};
+const uint8_t random_raw[] = {
+#include "random-4k.bin.raw.txt"
+};
+const uint8_t random_enc[] = {
+#include "random-4k.bin.txt"
+};
+const uint8_t random_best[] = {
+#include "random-4k.bin.best.txt"
+};
+const uint8_t zeros_raw[] = {
+#include "zeros-4k.bin.raw.txt"
+};
+const uint8_t zeros_enc[] = {
+#include "zeros-4k.bin.txt"
+};
+const uint8_t zeros_best[] = {
+#include "zeros-4k.bin.best.txt"
+};
+
+struct Bytes {
+  const uint8_t* data;
+  uint32_t size;
+};
+
+template <uint32_t N>
+constexpr Bytes bytes(const uint8_t (&a)[N]) {
+  return Bytes{a, N};
+}
+
+struct Input {
+  const char* name;
+  Bytes raw;
+  Bytes stream;
+  Bytes best;
+};
+
+const Input kInputs[] = {
+    {"splash.bmp", bytes(splash_raw), bytes(splash_enc), bytes(splash_best)},
+    {"text", bytes(text_raw), bytes(text_enc), bytes(text_best)},
+    {"random", bytes(random_raw), bytes(random_enc), bytes(random_best)},
+    {"zeros", bytes(zeros_raw), bytes(zeros_enc), bytes(zeros_best)},
+};
+
+// Where every drive loop stores its output: RAM, as a firmware's buffer.
+// Room for the largest output, a stream of literals only (9 bits a byte).
+constexpr uint32_t kLargest = sizeof text_raw;
+uint8_t buffer[kLargest + kLargest / 8 + 2];
+
+// The drive loops, as a firmware writes them. Each stores every byte it is
+// handed into job->out and returns how many it stored. The job's fields are
+// copied first: a firmware's loop has its buffers' addresses and lengths
+// in registers or as constants, and the step, which is given a pointer
+// into the job, could otherwise change them as far as the compiler knows.
+
+// The whole stream as one input buffer, then the end of input.
+uint32_t decode_whole(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
+  uint8_t byte = 0;
+  uint32_t n = 0;
+  for (;;) {
+    const CodecResult r = decode_step(state, &byte, in, len, nullptr);
+    if (r == CODEC_OUTPUT_FULL) {
+      out[n++] = byte;
+    } else if (r == CODEC_NEED_INPUT) {
+      len = 0;
+    } else {
+      return n;
+    }
+  }
+}
+
+// The README's loop: one packed byte per call.
+uint32_t decode_bytewise(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  const uint32_t size = job->len;
+  uint8_t byte = 0;
+  uint32_t n = 0;
+  uint32_t at = 0;
+  for (;;) {
+    const uint32_t len = at < size ? 1 : 0;
+    const CodecResult r = decode_step(state, &byte, in + at, len, nullptr);
+    if (r == CODEC_OUTPUT_FULL) {
+      out[n++] = byte;
+    } else if (r == CODEC_NEED_INPUT) {
+      ++at;
+    } else {
+      return n;
+    }
+  }
+}
+
+// The whole input as one buffer; a non-empty stream ends with one byte
+// held in the output buffer.
+template <CodecStep kStep>
+uint32_t encode_whole(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
+  uint8_t byte = 0;
+  uint32_t n = 0;
+  for (;;) {
+    const CodecResult r = kStep(state, &byte, in, len, nullptr);
+    if (r == CODEC_OUTPUT_FULL) {
+      out[n++] = byte;
+    } else if (r == CODEC_NEED_INPUT) {
+      len = 0;
+    } else {
+      out[n++] = byte;
+      return n;
+    }
+  }
+}
+
+// Semihosting operations, served by the emulator.
+constexpr uint32_t kWriteText = 0x04;
+constexpr uint32_t kExit = 0x18;
+// Reasons for kExit. The emulator's status is 0 for the first, 1 otherwise.
+constexpr uint32_t kApplicationExit = 0x20026;
+constexpr uint32_t kRunTimeError = 0x20023;
+
+void print(const char* text) { semihost(kWriteText, reinterpret_cast<uintptr_t>(text)); }
+
+void print_number(uint32_t n) {
+  char digits[12];
+  char* p = digits + sizeof digits;
+  *--p = '\0';
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  print(p);
+}
+
+void report(const char* kind, const char* what, const char* input, uint32_t n, bool ok) {
+  print(kind);
+  print(" ");
+  print(what);
+  if (input != nullptr) {
+    print(" ");
+    print(input);
+  }
+  print(" ");
+  print_number(n);
+  print(ok ? " ok\n" : " bad\n");
+}
+
+bool same(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Job job_for(Bytes in) {
+  Job job = {};
+  job.len = in.size;
+  job.in = in.data;
+  job.out = buffer;
+  return job;
+}
+
+// Runs `drive` over `in` between the markers and checks that it stored
+// exactly `want`.
+bool run(const char* kind, const char* what, const char* input, Drive drive, Bytes in, Bytes want,
+         uint32_t per) {
+  for (uint8_t& b : buffer) {
+    b = 0x5a;
+  }
+  Job job = job_for(in);
+  const uint32_t n = measure(drive, &job);
+  const bool ok = n == want.size && same(buffer, want.data, n);
+  report(kind, what, input, per, ok);
+  return ok;
+}
+
+void calibrate(const char* name, Drive drive, uint32_t rounds, uint32_t expected) {
+  Job job = {};
+  job.len = rounds;
+  measure(drive, &job);
+  report("calibrate", name, nullptr, expected, true);
+}
+
+[[noreturn]] void finish(bool ok) {
+  semihost(kExit, ok ? kApplicationExit : kRunTimeError);
+  for (;;) {
+  }
+}
+
+}  // namespace
+
+// Set by the memory map, which also makes sure that the program has no
+// initialized data: its one buffer is filled before every use, so there is
+// nothing to copy or zero before it starts.
+extern "C" uint32_t stack_top[];
+
+extern "C" [[noreturn]] void reset() {
+  calibrate("empty", calibrate_empty, 0, 1);
+  calibrate("loop-1", calibrate_loop, 1, 2 + 2 * 1);
+  calibrate("loop-1000", calibrate_loop, 1000, 2 + 2 * 1000);
+  calibrate("it-1000", calibrate_it, 1000, 2 + 5 * 1000);
+  calibrate("calls-1000", calibrate_calls, 1000, 5 + 7 * 1000);
+
+  bool ok = true;
+  for (const Input& in : kInputs) {
+    ok &= run("decode", "whole", in.name, decode_whole, in.stream, in.raw, in.raw.size);
+    ok &= run("decode", "bytewise", in.name, decode_bytewise, in.stream, in.raw, in.raw.size);
+    ok &= run("encode", "encode_step", in.name, encode_whole<encode_step>, in.raw, in.stream,
+              in.raw.size);
+    ok &= run("encode", "encode_step_best", in.name, encode_whole<encode_step_best>, in.raw,
+              in.best, in.raw.size);
+  }
+  print(ok ? "every output matches\n" : "some output differs\n");
+  finish(ok);
+}
+
+extern "C" [[noreturn]] void fault() {
+  print("fault\n");
+  finish(false);
+}
+
+namespace {
+
+// The core starts from here: the initial stack pointer, then the handlers
+// of reset and the other system exceptions, which are all faults to this
+// program. Only the core reads the table.
+struct VectorTable {
+  // cppcheck-suppress unusedStructMember
+  const void* stack;
+  // cppcheck-suppress unusedStructMember
+  void (*handlers[15])();
+};
+
+__attribute__((section(".vectors"), used))
+const VectorTable vectors = {stack_top,
+                             {reset, fault, fault, fault, fault, fault, fault, fault, fault, fault,
+                              fault, fault, fault, fault, fault}};
+
+}  // namespace

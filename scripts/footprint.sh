@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the codec for every microcontroller target the presets name, prints
+# each footprint and then all of them as one Markdown table. Every target is
+# built even when one breaks a rule; the exit status is 1 if any did.
+#   scripts/footprint.sh [preset...]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  targets=(cortex-m0 cortex-m3 rv32imc atmega328p)
+fi
+
+failed=()
+for t in "${targets[@]}"; do
+  rm -f "build/$t/footprint.md"
+  if ! cmake --workflow --preset "$t" >"build/footprint-$t.log" 2>&1 \
+    && ! grep -q "breaks a firmware rule" "build/footprint-$t.log"; then
+    # Not a verdict on the codec: the build itself broke.
+    cat "build/footprint-$t.log"
+    echo "footprint: the $t build failed"
+    failed+=("$t")
+    continue
+  fi
+  sed -n '/^Codec footprint/,$p' "build/footprint-$t.log" | grep -v -E '^(gmake|make|ninja|\[)' | cat -s
+  grep -q "breaks a firmware rule" "build/footprint-$t.log" && failed+=("$t")
+done
+
+echo
+echo "| target | decode_step code | frame | encode_step code | frame | encode_step_best code | frame | sizeof(CodecState) |"
+echo "|---|---|---|---|---|---|---|---|"
+for t in "${targets[@]}"; do
+  [[ -f "build/$t/footprint.md" ]] && cat "build/$t/footprint.md"
+done
+if ((${#failed[@]})); then
+  echo "footprint: rules broken on ${failed[*]}"
+  exit 1
+fi
+echo "footprint: every target within its goals"
