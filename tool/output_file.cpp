@@ -162,8 +162,6 @@ void OutputFile::abandon() {
 
 void remove_outputs_on_interruption() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-void start_writeback(std::FILE* /*file*/) {}
-
 #else
 
 namespace {
@@ -293,15 +291,6 @@ void remove_outputs_on_interruption() {
       sigaction(s, &action, nullptr);
     }
   }
-}
-
-void start_writeback(std::FILE* file) {
-#ifdef __linux__
-  // Pages already on their way are left alone, so asking again is cheap.
-  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-  static_cast<void>(file);
-#endif
 }
 
 #endif

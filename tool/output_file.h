@@ -49,12 +49,6 @@ class OutputFile {
 #endif
 };
 
-// Asks the system to start writing to the disk what has been written to
-// `file` so far, and returns without waiting for it, so that the disk works
-// while the run goes on and commit() has little left to wait for. Nothing
-// where the system has no such request.
-void start_writeback(std::FILE* file);
-
 // From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and
 // closing the console) first remove every open output's temporary file and
 // then end the run as the signal would have ended it. A signal that was

@@ -85,9 +85,6 @@ bool finish_codec(const CodecRun& run, OutputFile& output) {
   return true;
 }
 
-// Bytes written between two requests to start writing them to the disk.
-constexpr std::uint64_t kWriteback = 8 << 20;
-
 // Writes the listing of `source` to `sink`; the console line of a failure,
 // or null.
 const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t packed_total) {
@@ -95,21 +92,13 @@ const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t pack
   std::string entries = listing_header(packed_total);
   entries.reserve(6 * block.size());
   std::uint64_t index = 0;
-  // Text bytes written, and how many of them the disk has been asked for.
-  std::uint64_t written = 0;
-  std::uint64_t handed_to_disk = 0;
   bool wrote = true;
   std::size_t n = 0;
   while (wrote && (n = std::fread(block.data(), 1, block.size(), source)) > 0) {
     append_entries(entries, block.data(), n, index);
     index += n;
     wrote = std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
-    written += entries.size();
     entries.clear();
-    if (written - handed_to_disk >= kWriteback) {
-      start_writeback(sink);
-      handed_to_disk = written;
-    }
   }
   wrote = wrote && std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
   if (std::ferror(source) != 0) {

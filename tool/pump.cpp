@@ -2,13 +2,9 @@
 
 #include <vector>
 
-#include "output_file.h"
-
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
-// Bytes written between two requests to start writing them to the disk.
-constexpr std::uint64_t kWriteback = 8 << 20;
 
 class Reader {
  public:
@@ -44,12 +40,7 @@ class Writer {
     const std::size_t size = std::size_t(at_ - block_.data());
     flushed_ += size;
     at_ = block_.data();
-    const bool wrote = std::fwrite(at_, 1, size, file_) == size;
-    if (flushed_ - handed_to_disk_ >= kWriteback) {
-      start_writeback(file_);
-      handed_to_disk_ = flushed_;
-    }
-    return wrote;
+    return std::fwrite(at_, 1, size, file_) == size;
   }
   std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.data()); }
 
@@ -59,7 +50,6 @@ class Writer {
   std::uint8_t* at_;
   std::uint8_t* end_;
   std::uint64_t flushed_ = 0;
-  std::uint64_t handed_to_disk_ = 0;
 };
 
 }  // namespace
