@@ -153,7 +153,10 @@ Launch with_console() {
 const Interruption kInterruptions[] = {
     {"CtrlCDuringCompression", CTRL_C_EVENT, Phase::compression, {}},
     {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
-    {"CtrlCDuringDecompression", CTRL_C_EVENT, Phase::decompression, {}},
+    // The decompression runs beside the listing, and after its line only
+    // the renaming of its complete output is left: it is interrupted
+    // while the listing runs.
+    {"CtrlCWhileTheDecompressionRunsBesideTheListing", CTRL_C_EVENT, Phase::listing, {}},
     {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
 };
 
@@ -169,7 +172,8 @@ Launch with_console() { return {}; }
 const Interruption kInterruptions[] = {
     {"InterruptDuringCompression", SIGINT, Phase::compression, {}},
     {"TerminateDuringListing", SIGTERM, Phase::listing, {}},
-    {"HangUpDuringDecompression", SIGHUP, Phase::decompression, {}},
+    // See the Windows cases.
+    {"HangUpWhileTheDecompressionRunsBesideTheListing", SIGHUP, Phase::listing, {}},
     {"InterruptTheSecondFileKeepsTheFirst", SIGINT, Phase::listing, {"first.bin"}},
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
 };
@@ -206,24 +210,6 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const RunResult r = run.wait();
   ASSERT_TRUE(sent) << "the signal could not be sent";
 
-#ifdef _WIN32
-  // The decompression runs beside the listing, so once its line is printed
-  // only the commit of NAME.dec is left, and a console event, handled on a
-  // thread of its own, may come after that: the decompression then
-  // completes, and every file the run leaves is complete.
-  if (c.phase == Phase::decompression &&
-      r.out == expected + printed(size_line(std::size_t(kLargeSize)))) {
-    EXPECT_TRUE(r.status == 0 || r.status == status_after(c.signal)) << r.status;
-    const std::string large = dir + "/" + kLarge;
-    EXPECT_EQ(read_file(large + ".dec"), read_file(large));
-    std::vector<std::string> all = complete;
-    all.push_back(std::string(kLarge) + ".dec");
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(folder_entries(dir), all);
-    expect_complete_outputs(dir, c.before, c.phase);
-    return;
-  }
-#endif
   EXPECT_EQ(r.status, status_after(c.signal));
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
