@@ -150,11 +150,16 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
   const auto decompress = [&] {
     decoded = run_codec(decode_step, state, files, text::packed_read_failed);
   };
+  // A thread costs more than it saves on a small stream, which the two
+  // phases take a fraction of a millisecond to read.
+  constexpr std::uint64_t kWorthAThread = 256 << 10;
   std::thread beside;
-  try {
-    beside = std::thread(decompress);
-  } catch (const std::system_error&) {
-    // No thread to be had: the decompression runs after the listing.
+  if (packed_total >= kWorthAThread) {
+    try {
+      beside = std::thread(decompress);
+    } catch (const std::system_error&) {
+      // No thread to be had: the decompression runs after the listing.
+    }
   }
   const char* failure = write_listing(source, sink, packed_total);
   std::fclose(source);
