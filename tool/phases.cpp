@@ -1,6 +1,7 @@
 #include "phases.h"
 
 #include <cstdio>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -88,14 +89,16 @@ bool finish_codec(const CodecRun& run, OutputFile& output) {
 // Writes the listing of `source` to `sink`; the console line of a failure,
 // or null.
 const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t packed_total) {
-  std::vector<std::uint8_t> block(1 << 15);
+  // Not zeroed first: fread fills what is used.
+  constexpr std::size_t kBlock = 1 << 15;
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
   std::string entries = listing_header(packed_total);
-  entries.reserve(6 * block.size());
+  entries.reserve(6 * kBlock);
   std::uint64_t index = 0;
   bool wrote = true;
   std::size_t n = 0;
-  while (wrote && (n = std::fread(block.data(), 1, block.size(), source)) > 0) {
-    append_entries(entries, block.data(), n, index);
+  while (wrote && (n = std::fread(block.get(), 1, kBlock, source)) > 0) {
+    append_entries(entries, block.get(), n, index);
     index += n;
     wrote = std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
     entries.clear();
@@ -147,11 +150,16 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
   const auto decompress = [&] {
     decoded = run_codec(decode_step, state, files, text::packed_read_failed);
   };
+  // A thread costs more than it saves on a small stream, which the two
+  // phases take a fraction of a millisecond to read.
+  constexpr std::uint64_t kWorthAThread = 256 << 10;
   std::thread beside;
-  try {
-    beside = std::thread(decompress);
-  } catch (const std::system_error&) {
-    // No thread to be had: the decompression runs after the listing.
+  if (packed_total >= kWorthAThread) {
+    try {
+      beside = std::thread(decompress);
+    } catch (const std::system_error&) {
+      // No thread to be had: the decompression runs after the listing.
+    }
   }
   const char* failure = write_listing(source, sink, packed_total);
   std::fclose(source);
