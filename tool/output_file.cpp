@@ -86,13 +86,12 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
   abandon();
   if (!widen(final_name, final_name_)) {
     return nullptr;
   }
-  // DeleteFileW refuses a folder.
-  if (DeleteFileW(final_name_.c_str()) == FALSE && !is_missing(GetLastError())) {
+  if (older == Older::removed && !remove_older()) {
     return nullptr;
   }
   const std::wstring folder = folder_of(final_name_, std::wstring(L"\\/:"));
@@ -126,6 +125,11 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
   }
   handle_ = file;
   return file_;
+}
+
+bool OutputFile::remove_older() const {
+  // DeleteFileW refuses a folder.
+  return DeleteFileW(final_name_.c_str()) != FALSE || is_missing(GetLastError());
 }
 
 bool OutputFile::commit() {
@@ -208,11 +212,10 @@ constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
   abandon();
   final_name_ = final_name;
-  // unlink refuses a folder.
-  if (unlink(final_name.c_str()) != 0 && errno != ENOENT) {
+  if (older == Older::removed && !remove_older()) {
     return nullptr;
   }
   const std::string folder = folder_of(final_name, std::string("/"));
@@ -244,6 +247,11 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
     }
   }
   return nullptr;
+}
+
+bool OutputFile::remove_older() const {
+  // unlink refuses a folder.
+  return unlink(final_name_.c_str()) == 0 || errno == ENOENT;
 }
 
 bool OutputFile::commit() {

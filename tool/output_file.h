@@ -19,10 +19,20 @@ class OutputFile {
   // An output neither committed nor abandoned is abandoned.
   ~OutputFile();
 
+  // When an older file of the final name goes: at once, or only when
+  // remove_older() is called, for an output written ahead of the phase it
+  // belongs to, which leaves an older file alone if it never comes to run.
+  enum class Older { removed, kept };
+
   // Removes an older file of the final name, so that it cannot pass for
-  // this run's output, and opens a new temporary file beside it. Null when
-  // either fails; a folder under the final name is never removed.
-  std::FILE* open(const std::string& final_name, Mode mode);
+  // this run's output (unless `older` keeps it for now), and opens a new
+  // temporary file beside it. Null when either fails; a folder under the
+  // final name is never removed.
+  std::FILE* open(const std::string& final_name, Mode mode, Older older = Older::removed);
+
+  // Removes an older file of the final name; false when one stays (a
+  // folder, or a file that cannot be removed).
+  bool remove_older() const;
 
   // Flushes and closes the file and renames it to its final name. False
   // when any of that fails, and then no file of it is left.

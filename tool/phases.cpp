@@ -1,5 +1,8 @@
 #include "phases.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -12,6 +15,7 @@
 #include "output_file.h"
 #include "pump.h"
 #include "report.h"
+#include "stream_tee.h"
 
 namespace {
 
@@ -49,17 +53,16 @@ CodecFiles open_codec(const std::string& from, const std::string& to, const char
 }
 
 // Runs a codec over opened files and closes the source; the common body of
-// both codec phases. It prints nothing and creates no file, so that it can
-// run beside another phase: the interruption handler then never races a
-// file coming into being on another thread. The caller commits or abandons
-// the output.
+// both codec phases. It prints nothing and creates no file. Each block of
+// its output is also put to `tee`, when one is given. The caller commits or
+// abandons the output.
 CodecRun run_codec(CodecStep step, CodecState& state, const CodecFiles& files,
-                   const char* read_failed) {
+                   const char* read_failed, StreamTee* tee = nullptr) {
   if (files.failure != nullptr) {
     return {files.failure};
   }
   state = CodecState{};
-  const PumpResult r = pump_file(step, state, files.source, files.sink);
+  const PumpResult r = pump_file(step, state, files.source, files.sink, tee);
   std::fclose(files.source);
   if (r.error == PumpError::read) {
     return {read_failed};
@@ -110,20 +113,94 @@ const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t pack
   return wrote ? nullptr : text::output_write_failed;
 }
 
-}  // namespace
+// Below this size of input a thread costs more than it saves: the whole
+// run takes a millisecond or two.
+constexpr std::int64_t kWorthAThread = 256 << 10;
 
-bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
-                    std::uint64_t& packed_total) {
-  say(text::compressing);
-  OutputFile output;
-  const CodecFiles files = open_codec(names.input, names.packed, text::input_open_failed, output);
-  const CodecRun run = run_codec(encoder, state, files, text::input_read_failed);
-  packed_total = run.total;
-  return finish_codec(run, output);
+// Whether `source` is a file of at least kWorthAThread bytes. Asked of the
+// open file, whose position it leaves alone.
+bool worth_a_thread(std::FILE* source) {
+#ifdef _WIN32
+  struct _stat64 info = {};
+  return _fstat64(_fileno(source), &info) == 0 && (info.st_mode & _S_IFREG) != 0 &&
+         info.st_size >= kWorthAThread;
+#else
+  struct stat info = {};
+  return fstat(fileno(source), &info) == 0 && S_ISREG(info.st_mode) &&
+         info.st_size >= kWorthAThread;
+#endif
 }
 
-bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_total,
-                                   CodecState& state) {
+// The decompression of a large input, run on a thread of its own beside the
+// compression: it decodes the stream block by block as the compression
+// writes it to NAME.enc, so that the decoding is done, or nearly, when the
+// stream is. It prints nothing, and its output keeps its temporary name and
+// leaves an older NAME.dec alone until the decompression's turn comes after
+// the listing; then it is reported and committed, or abandoned when an
+// earlier phase failed, exactly as if it had run then.
+struct DecodingBeside {
+  OutputFile unpacked;
+  StreamTee tee;
+  CodecState state{};
+  PumpResult decoded{0, PumpError::none};
+  std::thread thread;
+
+  DecodingBeside() = default;
+  DecodingBeside(const DecodingBeside&) = delete;
+  DecodingBeside& operator=(const DecodingBeside&) = delete;
+  ~DecodingBeside() { join(); }
+
+  void join() {
+    if (thread.joinable()) {
+      tee.close(false);
+      thread.join();
+    }
+  }
+};
+
+// Opens the decompression's output and starts its thread; null when either
+// fails, and then the decompression runs after the listing as usual, which
+// reports a file it cannot create in its turn. The output is opened here,
+// on the thread that the interruption handler may interrupt, before the
+// new thread starts.
+std::unique_ptr<DecodingBeside> start_decoding_beside(const Names& names) {
+  auto beside = std::make_unique<DecodingBeside>();
+  std::FILE* const sink =
+      beside->unpacked.open(names.unpacked, OutputFile::Mode::binary, OutputFile::Older::kept);
+  if (sink == nullptr) {
+    return nullptr;
+  }
+  DecodingBeside* const b = beside.get();
+  try {
+    b->thread = std::thread([b, sink] {
+      b->decoded = decode_from_tee(b->tee, b->state, sink);
+      // Stopped early by a failed write: the compression must not wait.
+      b->tee.stop_reading();
+    });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return beside;
+}
+
+// The decompression's turn, for one that ran beside the compression.
+bool finish_decoding_beside(DecodingBeside& beside) {
+  say(text::decompressing);
+  beside.join();
+  const char* failure = nullptr;
+  if (!beside.unpacked.remove_older()) {
+    failure = text::output_open_failed;
+  } else if (beside.decoded.error == PumpError::read) {
+    failure = text::packed_read_failed;
+  } else if (beside.decoded.error == PumpError::write) {
+    failure = text::output_write_failed;
+  }
+  return finish_codec(CodecRun{failure, beside.decoded.total}, beside.unpacked);
+}
+
+}  // namespace
+
+bool listing_phase(const Names& names, std::uint64_t packed_total) {
   say(text::listing);
   std::FILE* source = std::fopen(names.packed.c_str(), "rb");
   if (source == nullptr) {
@@ -138,56 +215,46 @@ bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_tota
     say(text::output_open_failed);
     return false;
   }
-  // The decompression only reads NAME.enc, as the listing does, so it runs
-  // beside the listing. It prints nothing and its output keeps its
-  // temporary name until the listing is complete; then it is reported and
-  // committed, or abandoned with the listing, exactly as if it had run
-  // after it. Its files are opened here, before the thread starts.
-  OutputFile unpacked;
-  const CodecFiles files =
-      open_codec(names.packed, names.unpacked, text::packed_open_failed, unpacked);
-  CodecRun decoded;
-  const auto decompress = [&] {
-    decoded = run_codec(decode_step, state, files, text::packed_read_failed);
-  };
-  // A thread costs more than it saves on a small stream, which the two
-  // phases take a fraction of a millisecond to read.
-  constexpr std::uint64_t kWorthAThread = 256 << 10;
-  std::thread beside;
-  if (packed_total >= kWorthAThread) {
-    try {
-      beside = std::thread(decompress);
-    } catch (const std::system_error&) {
-      // No thread to be had: the decompression runs after the listing.
-    }
-  }
   const char* failure = write_listing(source, sink, packed_total);
   std::fclose(source);
   if (failure == nullptr && !listing.commit()) {
     failure = text::output_write_failed;
   }
-  if (beside.joinable()) {
-    beside.join();
-  } else if (failure == nullptr) {
-    decompress();
-  } else if (files.source != nullptr) {
-    std::fclose(files.source);
-  }
   if (failure != nullptr) {
     listing.abandon();
-    unpacked.abandon();
     say(failure);
     return false;
   }
   say(text::done);
+  return true;
+}
+
+bool decompress_phase(const Names& names, CodecState& state) {
   say(text::decompressing);
-  return finish_codec(decoded, unpacked);
+  OutputFile unpacked;
+  const CodecFiles files =
+      open_codec(names.packed, names.unpacked, text::packed_open_failed, unpacked);
+  return finish_codec(run_codec(decode_step, state, files, text::packed_read_failed), unpacked);
 }
 
 bool pack(const Names& names, CodecStep encoder) {
-  // One record serves both codec phases; each zeroes it for its stream.
+  // One record serves the codec phases that run one after the other; each
+  // zeroes it for its stream.
   CodecState state{};
-  std::uint64_t packed_total = 0;
-  return compress_phase(names, encoder, state, packed_total) &&
-         listing_and_decompress_phases(names, packed_total, state);
+  say(text::compressing);
+  OutputFile packed;
+  const CodecFiles files = open_codec(names.input, names.packed, text::input_open_failed, packed);
+  std::unique_ptr<DecodingBeside> beside;
+  if (files.failure == nullptr && worth_a_thread(files.source)) {
+    beside = start_decoding_beside(names);
+  }
+  const CodecRun run =
+      run_codec(encoder, state, files, text::input_read_failed, beside ? &beside->tee : nullptr);
+  if (beside) {
+    beside->tee.close(run.failure == nullptr);
+  }
+  if (!finish_codec(run, packed) || !listing_phase(names, run.total)) {
+    return false;
+  }
+  return beside ? finish_decoding_beside(*beside) : decompress_phase(names, state);
 }

@@ -22,18 +22,15 @@ struct Names {
 // Each phase prints its line, opens and closes its own files on every path,
 // and returns false after a failure. Its output file stands under its final
 // name only once it is complete: a phase that fails leaves none, not even
-// an older one.
-bool compress_phase(const Names& names, CodecStep encoder, CodecState& state,
-                    std::uint64_t& packed_total);
-// The listing and the decompression, which both only read NAME.enc, run at
-// the same time; their lines and their outputs are those of the two phases
-// run one after the other, and so is what a failure of either leaves,
-// except that an older NAME.dec is gone even when the listing fails.
-bool listing_and_decompress_phases(const Names& names, std::uint64_t packed_total,
-                                   CodecState& state);
+// an older one, and a phase that never runs leaves an older one alone.
+bool listing_phase(const Names& names, std::uint64_t packed_total);
+bool decompress_phase(const Names& names, CodecState& state);
 
 // The three phases with `encoder` (encode_step or encode_step_best); false
-// when one failed, and then the later ones did not run.
+// when one failed, and then the later ones did not run. On a large input the
+// decompression decodes the stream beside the compression, as it is written;
+// its line, its output and what a failure leaves are those of the phase run
+// in its turn.
 bool pack(const Names& names, CodecStep encoder);
 
 #endif

@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "stream_tee.h"
+
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
+// A block of the stream is also what the tee takes at a time.
+constexpr std::size_t kBlock = StreamTee::kBlock;
 
 // A block that is not zeroed first: every byte is written before it is
 // read, and for a small file zeroing the blocks cost more than the codec.
@@ -35,8 +38,9 @@ class Reader {
 
 class Writer {
  public:
-  explicit Writer(std::FILE* file)
-      : file_(file), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
+  // Every block written is also put to `tee`, when there is one.
+  explicit Writer(std::FILE* file, StreamTee* tee = nullptr)
+      : file_(file), tee_(tee), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
 
   bool put(std::uint8_t byte) {
     *at_++ = byte;
@@ -46,12 +50,17 @@ class Writer {
     const std::size_t size = std::size_t(at_ - block_.get());
     flushed_ += size;
     at_ = block_.get();
-    return std::fwrite(at_, 1, size, file_) == size;
+    const bool wrote = std::fwrite(at_, 1, size, file_) == size;
+    if (wrote && tee_ != nullptr && size != 0) {
+      tee_->put(at_, size);
+    }
+    return wrote;
   }
   std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.get()); }
 
  private:
   std::FILE* file_;
+  StreamTee* tee_;
   std::unique_ptr<std::uint8_t[]> block_;
   std::uint8_t* at_;
   std::uint8_t* end_;
@@ -60,9 +69,10 @@ class Writer {
 
 }  // namespace
 
-PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
+PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink,
+                     StreamTee* tee) {
   Reader reader(source);
-  Writer writer(sink);
+  Writer writer(sink, tee);
   if (step == encode_step) {
     return pump_step<encode_step>(state, reader, writer);
   }
@@ -73,4 +83,9 @@ PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::
     return pump_step<decode_step>(state, reader, writer);
   }
   return pump(step, state, reader, writer);
+}
+
+PumpResult decode_from_tee(StreamTee& tee, CodecState& state, std::FILE* sink) {
+  Writer writer(sink);
+  return pump_step<decode_step>(state, tee, writer);
 }

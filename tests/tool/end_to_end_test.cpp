@@ -57,6 +57,15 @@ std::string sample_text() {
   return s;
 }
 
+// Large enough that the decompression runs beside the compression.
+std::string large_sample() {
+  std::string s;
+  for (int i = 0; s.size() < 400000; ++i) {
+    s += "sprite " + std::to_string(i % 251) + ", frame " + std::to_string(i % 7) + "\n";
+  }
+  return s;
+}
+
 const Case kSuccesses[] = {
     {"OneByte", "a", success_lines(2, 1), "/* 2byte(0.0KB) */\n0xc2,0x00,", "c2 00"},
     {"Empty", "", success_lines(0, 0), "/* 0byte(0.0KB) */\n", ""},
@@ -73,6 +82,9 @@ const Case kSuccesses[] = {
      nullptr, nullptr},
     {"LargeText", sample_text(),
      success_lines(encode(to_bytes(sample_text())).size(), sample_text().size()), nullptr, nullptr},
+    {"InputDecodedWhileItIsCompressed", large_sample(),
+     success_lines(encode(to_bytes(large_sample())).size(), large_sample().size()), nullptr,
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tool, SuccessfulRun, testing::ValuesIn(kSuccesses),
@@ -245,8 +257,17 @@ std::function<void(const std::string& dir)> older(const char* name) {
 const std::string kLiterals4096 = as_text(distinct_bytes(4096));
 const std::string kLiterals1000 = as_text(distinct_bytes(1000));
 const std::string kRun8000(8000, 'a');
+// The same for an input so large that the decompression runs beside the
+// compression: the stream is 450000 bytes and the listing 2.3 MB.
+const std::string kLiterals400k = as_text(distinct_bytes(400000));
+const std::string kRun400k(400000, 'a');
 
 #endif
+
+// The lines of a large input that packs and lists.
+std::string packed_and_listed(const std::string& input) {
+  return "圧縮中: " + size_line(encode(to_bytes(input)).size()) + "CSV化: 完了\n";
+}
 
 const Failure kFailures[] = {
     {"MissingInput", [](const std::string& dir) { remove_file(dir + "/data.bin"); },
@@ -276,7 +297,22 @@ const Failure kFailures[] = {
      "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
          "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
      true, true, kRun8000, 6000},
+    // The decompression runs beside the compression here; its output is
+    // abandoned when an earlier phase fails, and a failure of its own is
+    // reported in its turn.
+    {"LargePackedFileCannotBeWritten", older("data.bin.enc"),
+     "圧縮中: 出力ファイルに書き込めません\n", false, false, kLiterals400k, 300000},
+    {"LargeListingCannotBeWritten", older("data.bin.txt"),
+     "圧縮中: " + size_line(450000) + "CSV化: 出力ファイルに書き込めません\n", true, false,
+     kLiterals400k, 1000000},
+    {"LargeUnpackedFileCannotBeWritten", older("data.bin.dec"),
+     packed_and_listed(kRun400k) + "解凍中: 出力ファイルに書き込めません\n", true, true, kRun400k,
+     300000},
 #endif
+    {"LargeUnpackedFileCannotBeCreated",
+     [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
+     packed_and_listed(large_sample()) + "解凍中: 出力ファイルが開けません\n", true, true,
+     large_sample()},
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -322,6 +358,40 @@ INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
+// A phase that never comes to run leaves an older file of its name alone,
+// also the decompression that a large input runs beside the compression.
+TEST(Tool, PhasesThatNeverRunLeaveOlderFilesAlone) {
+  struct Case {
+    std::string input;
+    std::uint64_t file_size_limit;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      // The compression fails.
+      {kLiterals400k, 300000, {"data.bin.txt", "data.bin.dec"}},
+      // The listing fails, after a small input and after a large one.
+      {kLiterals1000, 2048, {"data.bin.dec"}},
+      {kLiterals400k, 1000000, {"data.bin.dec"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, limit " +
+                 std::to_string(c.file_size_limit));
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/data.bin", c.input);
+    for (const std::string& name : c.kept) {
+      write_file((dir + "/").append(name), "from an older run");
+    }
+    Launch launch;
+    launch.file_size_limit = c.file_size_limit;
+    EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"data.bin"}, launch).status, 1);
+    for (const std::string& name : c.kept) {
+      EXPECT_EQ(read_file((dir + "/").append(name)), "from an older run") << name;
+    }
+  }
+}
+#endif
 
 // A run given options and names: what it prints and which inputs it packs.
 struct CommandCase {

@@ -72,9 +72,9 @@ std::vector<std::string> complete_files(const std::vector<std::string>& before, 
 const char* const kSuffixes[] = {".enc", ".txt", ".dec"};
 
 // Waits until the tool has printed `expected` and opened a file beyond
-// `complete`, a temporary one (the listing opens two: the decompression's
-// output is written beside it); false when the run went past that point
-// first.
+// `complete`, a temporary one (the compression of a large input opens two:
+// the decompression's output is written beside it); false when the run went
+// past that point first.
 bool wait_for_the_phase(const Running& run, const std::string& dir, const std::string& expected,
                         const std::vector<std::string>& complete) {
   for (;;) {
@@ -153,10 +153,10 @@ Launch with_console() {
 const Interruption kInterruptions[] = {
     {"CtrlCDuringCompression", CTRL_C_EVENT, Phase::compression, {}},
     {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
-    // The decompression runs beside the listing, and after its line only
-    // the renaming of its complete output is left: it is interrupted
-    // while the listing runs.
-    {"CtrlCWhileTheDecompressionRunsBesideTheListing", CTRL_C_EVENT, Phase::listing, {}},
+    // The decompression of a large input runs beside the compression, and
+    // after its line only the renaming of its complete output is left: it
+    // is interrupted while the compression runs.
+    {"CtrlCWhileTheDecompressionRunsBesideTheCompression", CTRL_C_EVENT, Phase::compression, {}},
     {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
 };
 
@@ -173,7 +173,7 @@ const Interruption kInterruptions[] = {
     {"InterruptDuringCompression", SIGINT, Phase::compression, {}},
     {"TerminateDuringListing", SIGTERM, Phase::listing, {}},
     // See the Windows cases.
-    {"HangUpWhileTheDecompressionRunsBesideTheListing", SIGHUP, Phase::listing, {}},
+    {"HangUpWhileTheDecompressionRunsBesideTheCompression", SIGHUP, Phase::compression, {}},
     {"InterruptTheSecondFileKeepsTheFirst", SIGINT, Phase::listing, {"first.bin"}},
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
 };
