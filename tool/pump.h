@@ -121,13 +121,13 @@ struct Step {
 // fields from memory and wait for the stores of the step before; the
 // local's fields can stay in registers from one step to the next.
 template <CodecStep Fn>
-constexpr bool kOnLocalRecord = true;
+inline constexpr bool kOnLocalRecord = true;
 #if defined(__GNUC__) && !defined(__clang__)
 // Except GCC's decoding loop, which runs faster on the caller's record:
 // the history is indexed by byte and stays in memory either way, and on
 // the local GCC spills more around it.
 template <>
-constexpr bool kOnLocalRecord<decode_step> = false;
+inline constexpr bool kOnLocalRecord<decode_step> = false;
 #endif
 
 template <CodecStep Fn, class Source, class Sink>
