@@ -129,10 +129,11 @@ report() {
     printf "  mivo / (zstd -1 + zstd -d): %.2f\n", m / (zc + zd)
     printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d (both >/dev/null)\n",
       cn / e, dn / u
-    # The codec phases cost about what the codec costs from memory; the
-    # rest of a run is the listing and the file traffic.
-    printf "  phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
-      e, u, m - e - u
+    # The codec phases cost about what the codec costs from memory. On an
+    # input this large the decompression runs beside the compression, so
+    # the rest of a run is the listing and the file traffic.
+    printf "  phases: compression ~%.2f s with the decompression (~%.2f s) beside it, listing and files ~%.2f s\n",
+      e, u, m - e
   }'
 }
 for in in "${inputs[@]}"; do

@@ -2,8 +2,8 @@
 # Soak of the whole tool, too slow for CI. Runs the release build on
 #  1. 1 GiB of mixed real data (programs, libraries and texts found on this
 #     machine, in a fixed shuffled order): the round trip must be exact, the
-#     printed totals and the listing right, and the peak memory that of a
-#     1 MB input;
+#     printed totals and the listing right, and the peak memory that of an
+#     8 MB input, whose stream already fills every buffer a larger one uses;
 #  2. a sparse input of more than 4 GiB of zeros: its totals must print
 #     without wrapping at 32 bits, and it must come back exact too.
 # The data is made in WORKDIR (default: a new folder under $TMPDIR or
@@ -85,14 +85,14 @@ if (($(stat -c %s "$work/mixed") != 1 << 30)); then
   echo "soak: less than 1 GiB of files under /usr" >&2
   exit 1
 fi
-head -c 1000000 "$work/mixed" >"$work/small"
+head -c 8000000 "$work/mixed" >"$work/small"
 
 run small && check small
 small_rss=$rss
 run mixed && check mixed
 # Nothing may grow with the input: allow only the noise seen between runs
 # of one and the same input.
-((rss <= small_rss + 512)) || fail "mixed: peak $rss KiB against $small_rss KiB for 1 MB"
+((rss <= small_rss + 512)) || fail "mixed: peak $rss KiB against $small_rss KiB for 8 MB"
 rm -f "$work"/mixed* "$work"/small*
 
 # 2. More than 4 GiB, sparse, so that every 32-bit total would wrap.
@@ -100,7 +100,7 @@ size=$(((1 << 32) + 1000003))
 truncate -s "$size" "$work/sparse"
 run sparse && check sparse
 grep -q "完了 $size byte" "$work/sparse.out" || fail "sparse: total $size not printed"
-((rss <= small_rss + 512)) || fail "sparse: peak $rss KiB against $small_rss KiB for 1 MB"
+((rss <= small_rss + 512)) || fail "sparse: peak $rss KiB against $small_rss KiB for 8 MB"
 
 if ((failures)); then
   echo "soak: $failures failure(s)"
