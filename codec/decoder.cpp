@@ -44,9 +44,7 @@ inline void store_word(uint8_t* p, uint64_t w) {
 // because it may alias them: that keeps a vectorizer from fusing them into
 // one 16-byte store, which the next call's 8-byte loads could not take
 // their values from either.
-inline void remember(CodecState* s, uint8_t* out, uint8_t byte) {
-  const uint64_t low = load_word(s->window);
-  const uint64_t high = load_word(s->window + 8);
+inline void remember(CodecState* s, uint8_t* out, uint8_t byte, uint64_t low, uint64_t high) {
   store_word(s->window + 8, high << 8 | low >> 56);
   *out = byte;
   store_word(s->window, low << 8 | byte);
@@ -111,8 +109,15 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
     run = pick(match, run - 1, 0);
     s->run = int32_t(run);
     // The source is read before the history shifts, so the next copy of
-    // the same match finds its byte at the same index.
-    remember(s, out, uint8_t(pick(match, s->window[s->mark & 15], (bits >> 1) & 0xFF)));
+    // the same match finds its byte at the same index. It is taken from
+    // the two history words rather than loaded by its index: an indexed
+    // load keeps the whole record in memory, where a loop that drives the
+    // step on a local record can otherwise keep it in registers.
+    const uint64_t low = load_word(s->window);
+    const uint64_t high = load_word(s->window + 8);
+    const uint32_t from = s->mark & 15u;
+    const uint8_t source = uint8_t(((from & 8) != 0 ? high : low) >> (8 * (from & 7)));
+    remember(s, out, uint8_t(pick(match, source, (bits >> 1) & 0xFF)), low, high);
     // A match code stays pending until its last byte is out, so a match
     // resumes across calls.
     width = pick(run == 0, width, 0);

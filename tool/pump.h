@@ -119,27 +119,14 @@ struct Step {
 // leaves it. The sink stores bytes through a pointer, which could alias
 // any field of a record the caller holds, so every step would reload its
 // fields from memory and wait for the stores of the step before; the
-// local's fields can stay in registers from one step to the next.
-template <CodecStep Fn>
-inline constexpr bool kOnLocalRecord = true;
-#if defined(__GNUC__) && !defined(__clang__)
-// Except GCC's decoding loop, which runs faster on the caller's record:
-// the history is indexed by byte and stays in memory either way, and on
-// the local GCC spills more around it.
-template <>
-inline constexpr bool kOnLocalRecord<decode_step> = false;
-#endif
-
+// local's fields, the decoder's history words included, can stay in
+// registers from one step to the next.
 template <CodecStep Fn, class Source, class Sink>
 MIVO_FLATTENED PumpResult pump_step(CodecState& state, Source& source, Sink& sink) {
-  if constexpr (kOnLocalRecord<Fn>) {
-    CodecState local = state;
-    const PumpResult r = pump(Step<Fn>{}, local, source, sink);
-    state = local;
-    return r;
-  } else {
-    return pump(Step<Fn>{}, state, source, sink);
-  }
+  CodecState local = state;
+  const PumpResult r = pump(Step<Fn>{}, local, source, sink);
+  state = local;
+  return r;
 }
 
 class StreamTee;
