@@ -12,6 +12,7 @@
 // if every output was right and 1 otherwise, a fault included.
 #include <stdint.h>
 
+#include "board.h"
 #include "decoder.h"
 #include "encoder.h"
 
@@ -28,7 +29,6 @@ using Drive = uint32_t (*)(Job*);
 
 // In probe.S.
 extern "C" {
-uint32_t semihost(uint32_t operation, uintptr_t argument);
 uint32_t measure(Drive drive, Job* job);
 uint32_t calibrate_empty(Job* job);
 uint32_t calibrate_loop(Job* job);
@@ -177,26 +177,6 @@ uint32_t encode_whole(Job* job) {
   }
 }
 
-// Semihosting operations, served by the emulator.
-constexpr uint32_t kWriteText = 0x04;
-constexpr uint32_t kExit = 0x18;
-// Reasons for kExit. The emulator's status is 0 for the first, 1 otherwise.
-constexpr uint32_t kApplicationExit = 0x20026;
-constexpr uint32_t kRunTimeError = 0x20023;
-
-void print(const char* text) { semihost(kWriteText, reinterpret_cast<uintptr_t>(text)); }
-
-void print_number(uint32_t n) {
-  char digits[12];
-  char* p = digits + sizeof digits;
-  *--p = '\0';
-  do {
-    *--p = char('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  print(p);
-}
-
 void report(const char* kind, const char* what, const char* input, uint32_t n, bool ok) {
   print(kind);
   print(" ");
@@ -248,20 +228,9 @@ void calibrate(const char* name, Drive drive, uint32_t rounds, uint32_t expected
   report("calibrate", name, nullptr, expected, true);
 }
 
-[[noreturn]] void finish(bool ok) {
-  semihost(kExit, ok ? kApplicationExit : kRunTimeError);
-  for (;;) {
-  }
-}
-
 }  // namespace
 
-// Set by the memory map, which also makes sure that the program has no
-// initialized data: its one buffer is filled before every use, so there is
-// nothing to copy or zero before it starts.
-extern "C" uint32_t stack_top[];
-
-extern "C" [[noreturn]] void reset() {
+extern "C" bool board_main() {
   calibrate("empty", calibrate_empty, 0, 1);
   calibrate("loop-1", calibrate_loop, 1, 2 + 2 * 1);
   calibrate("loop-1000", calibrate_loop, 1000, 2 + 2 * 1000);
@@ -278,29 +247,5 @@ extern "C" [[noreturn]] void reset() {
               in.best, in.raw.size);
   }
   print(ok ? "every output matches\n" : "some output differs\n");
-  finish(ok);
+  return ok;
 }
-
-extern "C" [[noreturn]] void fault() {
-  print("fault\n");
-  finish(false);
-}
-
-namespace {
-
-// The core starts from here: the initial stack pointer, then the handlers
-// of reset and the other system exceptions, which are all faults to this
-// program. Only the core reads the table.
-struct VectorTable {
-  // cppcheck-suppress unusedStructMember
-  const void* stack;
-  // cppcheck-suppress unusedStructMember
-  void (*handlers[15])();
-};
-
-__attribute__((section(".vectors"), used))
-const VectorTable vectors = {stack_top,
-                             {reset, fault, fault, fault, fault, fault, fault, fault, fault, fault,
-                              fault, fault, fault, fault, fault}};
-
-}  // namespace

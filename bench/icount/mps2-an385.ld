@@ -25,17 +25,22 @@ SECTIONS
     *(.ARM.exidx .ARM.exidx.*)
   } > FLASH
 
-  /* The program starts without copying or zeroing anything (see main.cpp),
-     so it may have no initialized data. */
+  /* The board's start-up copies .data and zeroes .bss (board.cpp). */
   .data :
   {
+    data_start = .;
     *(.data .data.*)
+    . = ALIGN(4);
+    data_end = .;
   } > RAM AT > FLASH
-  ASSERT(SIZEOF(.data) == 0, "the benchmark may have no initialized data")
+  data_load = LOADADDR(.data);
 
   .bss (NOLOAD) :
   {
+    bss_start = .;
     *(.bss .bss.* COMMON)
+    . = ALIGN(4);
+    bss_end = .;
   } > RAM
 
   stack_top = ORIGIN(RAM) + LENGTH(RAM);

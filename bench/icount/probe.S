@@ -105,14 +105,3 @@ leaf:
   adds r2, #1
   bx lr
   .size leaf, . - leaf
-
-/* semihost(operation, argument): hands a semihosting request to the
-   debugger, here the emulator. The calling convention already puts the
-   operation in r0 and its argument in r1, where the request expects them. */
-  .global semihost
-  .type semihost, %function
-  .thumb_func
-semihost:
-  bkpt 0xab
-  bx lr
-  .size semihost, . - semihost

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// In the board's semihost.S.
-extern "C" std::uint32_t semihost(std::uint32_t operation, std::uintptr_t argument);
+#include "board.h"
 
 namespace {
 
@@ -32,32 +31,6 @@ const Fingerprint notice_original = {
 // 32-bit FNV-1a, as the build computed it over the originals.
 constexpr std::uint32_t kFnvBasis = 2166136261u;
 constexpr std::uint32_t kFnvPrime = 16777619u;
-
-// Semihosting operations, served by the emulator, and the reasons for
-// kExit: the emulator's status is 0 for the first, 1 otherwise.
-constexpr std::uint32_t kWriteText = 0x04;
-constexpr std::uint32_t kExit = 0x18;
-constexpr std::uint32_t kApplicationExit = 0x20026;
-constexpr std::uint32_t kRunTimeError = 0x20023;
-
-void print(const char* text) { semihost(kWriteText, reinterpret_cast<std::uintptr_t>(text)); }
-
-void print_number(std::uint32_t n) {
-  char digits[12];
-  char* p = digits + sizeof digits;
-  *--p = '\0';
-  do {
-    *--p = char('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  print(p);
-}
-
-[[noreturn]] void finish(bool ok) {
-  semihost(kExit, ok ? kApplicationExit : kRunTimeError);
-  for (;;) {
-  }
-}
 
 bool unpacks_to_original(const char* name, const unsigned char* packed, std::uint32_t size,
                          const Fingerprint& original) {
@@ -91,42 +64,8 @@ bool unpacks_to_original(const char* name, const unsigned char* packed, std::uin
 
 }  // namespace
 
-// Set by the memory map.
-extern "C" std::uint32_t data_load[], data_start[], data_end[], bss_start[], bss_end[];
-extern "C" std::uint32_t stack_top[];
-
-extern "C" [[noreturn]] void reset() {
-  for (std::uint32_t *from = data_load, *to = data_start; to < data_end;) {
-    *to++ = *from++;
-  }
-  for (std::uint32_t* to = bss_start; to < bss_end;) {
-    *to++ = 0;
-  }
+extern "C" bool board_main() {
   const bool splash_ok = unpacks_to_original("splash.bmp", splash, sizeof splash, splash_original);
   const bool notice_ok = unpacks_to_original("notice.txt", notice, sizeof notice, notice_original);
-  finish(splash_ok && notice_ok);
+  return splash_ok && notice_ok;
 }
-
-extern "C" [[noreturn]] void fault() {
-  print("fault\n");
-  finish(false);
-}
-
-namespace {
-
-// The core starts from here: the initial stack pointer, then the handlers
-// of reset and the other system exceptions, which are all faults to this
-// program. Only the core reads the table.
-struct VectorTable {
-  // cppcheck-suppress unusedStructMember
-  const void* stack;
-  // cppcheck-suppress unusedStructMember
-  void (*handlers[15])();
-};
-
-__attribute__((section(".vectors"), used))
-const VectorTable vectors = {stack_top,
-                             {reset, fault, fault, fault, fault, fault, fault, fault, fault, fault,
-                              fault, fault, fault, fault, fault}};
-
-}  // namespace
