@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -308,6 +311,63 @@ TEST_P(BestEncoder, ReachesTheShortestParseOfLongInputs) {
     ASSERT_EQ(code_bits(stream), shortest_parse_bits(input)) << "input of " << input.size();
     ASSERT_EQ(decode(stream, bytewise(), form().decode), input) << "input of " << input.size();
     ASSERT_LE(stream.size(), encode(input, whole(), form().encode).size());
+  }
+}
+
+// Real files: those of the folder MIVO_CORPUS names (a benchmark corpus,
+// say), whole, else a few texts and programs that a Debian system has, in
+// name order, each cut at 512 KiB so that the search stays quick.
+std::vector<std::pair<std::string, Bytes>> real_files() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> folders;
+  if (const char* corpus = std::getenv("MIVO_CORPUS")) {
+    folders.emplace_back(corpus);
+  } else {
+    folders = {"/usr/share/common-licenses", "/usr/bin"};
+  }
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) {
+      std::error_code size_error;
+      if (e.is_regular_file(size_error) && e.file_size(size_error) >= 4096) {
+        names.push_back(e.path());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    const bool corpus = std::getenv("MIVO_CORPUS") != nullptr;
+    const std::size_t most = corpus ? names.size() : 4;
+    for (std::size_t i = 0; i < names.size() && i < most; ++i) {
+      std::FILE* f = std::fopen(names[i].string().c_str(), "rb");
+      if (f == nullptr) {
+        continue;
+      }
+      Bytes bytes;
+      std::uint8_t block[1 << 16];
+      for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+        bytes.insert(bytes.end(), block, block + n);
+        if (!corpus && bytes.size() >= (512 << 10)) {
+          bytes.resize(512 << 10);
+          break;
+        }
+      }
+      std::fclose(f);
+      files.emplace_back(names[i].string(), bytes);
+    }
+  }
+  return files;
+}
+
+TEST_P(BestEncoder, ReachesTheShortestParseOfRealFiles) {
+  const std::vector<std::pair<std::string, Bytes>> files = real_files();
+  if (files.empty()) {
+    GTEST_SKIP() << "no files to read: set MIVO_CORPUS to a folder of sample files";
+  }
+  for (const auto& [name, input] : files) {
+    const Bytes stream = encode(input, whole(), form().encode_best);
+    EXPECT_EQ(code_bits(stream), shortest_parse_bits(input)) << name;
+    EXPECT_EQ(decode(stream, whole(), form().decode), input) << name;
   }
 }
 
