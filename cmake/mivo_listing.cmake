@@ -9,32 +9,36 @@
 # did. BEST writes the smallest stream the format allows (mivo --best).
 # A relative <input> is taken from the current source directory.
 #
-# The tool is TOOL, a target or a path; else the target mivo::mivo, which a
-# build of mivo for this machine defines and an installed package imports;
-# else the program MIVO_TOOL names; else a mivo found on the PATH. A cross
-# build, which makes no mivo of its own, takes one of the last three.
+# The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
+# else the target mivo::mivo, which a build of mivo for this machine
+# defines and an installed package imports; else a mivo found on the PATH.
+# A cross build, which makes no mivo of its own, takes one of the last
+# three.
 include_guard(GLOBAL)
 
 # Sets <out> to the tool's target or path, or stops with what to do.
 function(_mivo_listing_tool out)
+  if(MIVO_TOOL)
+    if(NOT EXISTS "${MIVO_TOOL}")
+      message(FATAL_ERROR "MIVO_TOOL is ${MIVO_TOOL}, which does not exist.")
+    endif()
+    set(${out} "${MIVO_TOOL}" PARENT_SCOPE)
+    return()
+  endif()
   if(TARGET mivo::mivo)
     set(${out} mivo::mivo PARENT_SCOPE)
     return()
   endif()
-  if(NOT MIVO_TOOL)
-    find_program(MIVO_TOOL mivo DOC "A mivo for the machine that runs the build, which mivo_listing() runs")
-  endif()
-  if(NOT MIVO_TOOL)
+  find_program(MIVO_TOOL_ON_PATH mivo
+    DOC "A mivo on the PATH, which mivo_listing() runs when no other is given")
+  if(NOT MIVO_TOOL_ON_PATH)
     message(FATAL_ERROR "mivo_listing() needs a mivo that runs on this machine, and this "
       "build makes none (it builds for ${CMAKE_SYSTEM_NAME}). Build one in the mivo "
       "sources with `cmake --workflow --preset release` (or install one with "
       "`cmake --install`), then configure this build with -DMIVO_TOOL=<path of mivo>, "
       "put it on the PATH, or load an installed package with find_package(mivo CONFIG).")
   endif()
-  if(NOT EXISTS "${MIVO_TOOL}")
-    message(FATAL_ERROR "MIVO_TOOL is ${MIVO_TOOL}, which does not exist.")
-  endif()
-  set(${out} "${MIVO_TOOL}" PARENT_SCOPE)
+  set(${out} "${MIVO_TOOL_ON_PATH}" PARENT_SCOPE)
 endfunction()
 
 function(mivo_listing out)

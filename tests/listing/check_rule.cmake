@@ -92,8 +92,9 @@ if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
 endif()
 
-# No TOOL: MIVO_TOOL is taken, else a mivo on the PATH, which no search
-# here can find; the build program is named, as no search finds it either.
+# No TOOL: MIVO_TOOL is taken, else the target mivo::mivo, else a mivo on
+# the PATH, which no search here can find; the build program is named, as
+# no search finds it either.
 set(nowhere -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
   -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
 configure(${WORK_DIR}/no-tool default-tool ${nowhere})
@@ -110,3 +111,20 @@ if(NOT configured EQUAL 0)
 endif()
 build(${WORK_DIR}/given-tool)
 expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing c.bin")
+
+# MIVO_TOOL, given by the one who configures, wins over an imported
+# mivo::mivo, here one that does not exist; without MIVO_TOOL the target
+# is taken.
+configure(${WORK_DIR}/over-target default-tool ${nowhere} -DMIVO_TOOL=${tool}
+  -DIMPORTED_TOOL=${WORK_DIR}/no-such-imported-mivo)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with MIVO_TOOL beside mivo::mivo failed:\n${output}")
+endif()
+build(${WORK_DIR}/over-target)
+expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing c.bin")
+configure(${WORK_DIR}/target default-tool ${nowhere} -DIMPORTED_TOOL=${tool})
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with mivo::mivo failed:\n${output}")
+endif()
+build(${WORK_DIR}/target)
+expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing c.bin")
