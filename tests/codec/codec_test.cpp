@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +185,22 @@ TEST_P(Encoder, ChoosesLikeThePlainModelOfTheRule) {
   }
 }
 
+// The first `most` bytes of the file at `path` into `bytes`; false when it
+// cannot be opened.
+bool read_start(const std::string& path, std::size_t most, Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    return false;
+  }
+  bytes.clear();
+  std::uint8_t block[1 << 16];
+  for (std::size_t n; bytes.size() < most && (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+    bytes.insert(bytes.end(), block, block + std::min(n, most - bytes.size()));
+  }
+  std::fclose(f);
+  return true;
+}
+
 // Inputs of the kinds a firmware build embeds, up to about 100 KB, and the
 // project's own splash screen.
 std::vector<Bytes> sample_inputs() {
@@ -207,15 +224,11 @@ std::vector<Bytes> sample_inputs() {
     }
   }
   inputs.push_back(image);
-  std::FILE* splash = std::fopen(MIVO_SPLASH_BMP, "rb");
-  EXPECT_NE(splash, nullptr) << MIVO_SPLASH_BMP;
-  if (splash != nullptr) {
-    Bytes file;
-    for (int c; (c = std::fgetc(splash)) != EOF;) {
-      file.push_back(std::uint8_t(c));
-    }
-    std::fclose(splash);
-    inputs.push_back(file);
+  Bytes splash;
+  const bool splash_read = read_start(MIVO_SPLASH_BMP, SIZE_MAX, splash);
+  EXPECT_TRUE(splash_read) << MIVO_SPLASH_BMP;
+  if (splash_read) {
+    inputs.push_back(splash);
   }
   for (std::size_t n = 0; n < 40; ++n) {
     inputs.push_back(random_bytes(rng, n, 2));
@@ -319,9 +332,11 @@ TEST_P(BestEncoder, ReachesTheShortestParseOfLongInputs) {
 // name order, each cut at 512 KiB so that the search stays quick.
 std::vector<std::pair<std::string, Bytes>> real_files() {
   namespace fs = std::filesystem;
+  const char* const corpus_folder = std::getenv("MIVO_CORPUS");
+  const bool corpus = corpus_folder != nullptr;
   std::vector<fs::path> folders;
-  if (const char* corpus = std::getenv("MIVO_CORPUS")) {
-    folders.emplace_back(corpus);
+  if (corpus) {
+    folders.emplace_back(corpus_folder);
   } else {
     folders = {"/usr/share/common-licenses", "/usr/bin"};
   }
@@ -336,24 +351,12 @@ std::vector<std::pair<std::string, Bytes>> real_files() {
       }
     }
     std::sort(names.begin(), names.end());
-    const bool corpus = std::getenv("MIVO_CORPUS") != nullptr;
     const std::size_t most = corpus ? names.size() : 4;
     for (std::size_t i = 0; i < names.size() && i < most; ++i) {
-      std::FILE* f = std::fopen(names[i].string().c_str(), "rb");
-      if (f == nullptr) {
-        continue;
-      }
       Bytes bytes;
-      std::uint8_t block[1 << 16];
-      for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
-        bytes.insert(bytes.end(), block, block + n);
-        if (!corpus && bytes.size() >= (512 << 10)) {
-          bytes.resize(512 << 10);
-          break;
-        }
+      if (read_start(names[i].string(), corpus ? SIZE_MAX : 512 << 10, bytes)) {
+        files.emplace_back(names[i].string(), bytes);
       }
-      std::fclose(f);
-      files.emplace_back(names[i].string(), bytes);
     }
   }
   return files;

@@ -49,22 +49,17 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   EXPECT_EQ(read_file(dir + "/data.bin.dec"), c.input);
 }
 
-std::string sample_text() {
+// Lines of a font's description, at least `size` bytes of them.
+std::string sample_text(std::size_t size = 70000) {
   std::string s;
-  for (int i = 0; s.size() < 70000; ++i) {
+  for (int i = 0; s.size() < size; ++i) {
     s += "glyph " + std::to_string(i % 97) + " of the font, row " + std::to_string(i % 13) + "\n";
   }
   return s;
 }
 
 // Large enough that the decompression runs beside the compression.
-std::string large_sample() {
-  std::string s;
-  for (int i = 0; s.size() < 400000; ++i) {
-    s += "sprite " + std::to_string(i % 251) + ", frame " + std::to_string(i % 7) + "\n";
-  }
-  return s;
-}
+std::string large_sample() { return sample_text(400000); }
 
 const Case kSuccesses[] = {
     {"OneByte", "a", success_lines(2, 1), "/* 2byte(0.0KB) */\n0xc2,0x00,", "c2 00"},
