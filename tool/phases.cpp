@@ -7,7 +7,6 @@
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "console.h"
 #include "decoder.h"
