@@ -78,7 +78,7 @@ typedef struct CodecState {
   uint8_t code_len;
   /* Encoder: bits already placed in out[out_pos] (0 to 7).
    * Decoder, wide form: unused. Narrow form: the ring index where the next
-   *   output byte goes. */
+   *   output byte goes, taken modulo 16 (it is stored as 16 after slot 15). */
   uint8_t out_bit;
   /* Encoder: bytes taken into the window, counted up to 24 and held there;
    *   filled - 8 is the oldest distance the search may examine.

@@ -72,9 +72,9 @@ struct Goal {
 
 const Goal kGoals[] = {
     {"decode", "whole", "at most 50", {50, 50, 50, 50}, false, false},
-    {"decode", "whole", "at most today's", {48.2, 62.6, 61.4, 41.2}, false, true},
+    {"decode", "whole", "at most today's", {45.6, 57.3, 54.0, 39.8}, false, true},
     {"decode", "bytewise", "at most 85", {85, 85, 85, 85}, false, false},
-    {"decode", "bytewise", "at most today's", {67.2, 104.6, 110.2, 49.4}, false, true},
+    {"decode", "bytewise", "at most today's", {64.3, 98.6, 101.7, 47.9}, false, true},
     {"decode",
      "bytewise",
      "below the peer",
