@@ -14,7 +14,9 @@
 #   bench/per_file.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
 #
 # BUILD_DIR defaults to build/release. A second build, say one configured
-# with -DMIVO_STATIC_TOOL=OFF, is timed in the same rounds for comparison.
+# with -DMIVO_STATIC_TOOL=OFF or one of the tree before a change, is timed
+# in the same rounds for comparison, one process per file and, where it
+# takes several names, with all names in one process.
 # RUNS (default 5) sets the number of rounds; figures are medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -103,13 +105,21 @@ done
 echo "$count assets, $total bytes in all; mivo: $mivo${baseline:+; baseline: $baseline}"
 
 # Does this mivo take several names?
-mkdir "$work/probe"
-: >"$work/probe/a"
-: >"$work/probe/b"
-(cd "$work/probe" && "$mivo" a b >/dev/null 2>&1) || true
+takes_several() {
+  rm -rf "$work/probe"
+  mkdir "$work/probe"
+  : >"$work/probe/a"
+  : >"$work/probe/b"
+  (cd "$work/probe" && "$1" a b >/dev/null 2>&1) || true
+  [[ -e $work/probe/b.enc ]]
+}
 several=0
-[[ -e $work/probe/b.enc ]] && several=1
+takes_several "$mivo" && several=1
 ((several)) || echo "this mivo packs only its first name: no row for all names in one process"
+baseline_several=0
+if [[ -n $baseline ]] && takes_several "$baseline"; then
+  baseline_several=1
+fi
 
 # Elapsed nanoseconds of a command run in a folder rid of earlier outputs.
 clean() {
@@ -128,16 +138,20 @@ elapsed() {
 each_mivo() { for f in "${names[@]}"; do "$mivo" "$f" >/dev/null; done; }
 each_baseline() { for f in "${names[@]}"; do "$baseline" "$f" >/dev/null; done; }
 all_mivo() { "$mivo" "${names[@]}" >/dev/null; }
+all_baseline() { "$baseline" "${names[@]}" >/dev/null; }
 each_gzip() { for f in "${names[@]}"; do gzip -1 -c -- "$f" >"$f.gz"; done; }
 each_gunzip() { for f in "${names[@]}"; do gzip -d -c -- "$f.gz" >"$f.out"; done; }
 each_true() { for f in "${names[@]}"; do /bin/true "$f"; done; }
 
 declare -A t
-rows=(mivo_each mivo_all base_each gzip gunzip mivo_empty base_empty true)
+rows=(mivo_each mivo_all base_each base_all gzip gunzip mivo_empty base_empty true)
 for ((r = 0; r < runs; r++)); do
   t[mivo_each]+=" $(elapsed "$work/assets" each_mivo)"
   if ((several)); then
     t[mivo_all]+=" $(elapsed "$work/assets" all_mivo)"
+  fi
+  if ((baseline_several)); then
+    t[base_all]+=" $(elapsed "$work/assets" all_baseline)"
   fi
   # gzip -d reads what gzip -1 wrote, so the two run back to back.
   clean "$work/assets"
@@ -179,6 +193,7 @@ label() {
     gunzip) echo "gzip -d, one process per file" ;;
     mivo_empty) echo "mivo on empty files, one process each" ;;
     base_each) echo "baseline mivo, one process per file" ;;
+    base_all) echo "baseline mivo, all names in one process" ;;
     base_empty) echo "baseline mivo on empty files" ;;
     true) echo "/bin/true, one process per file" ;;
   esac
@@ -210,4 +225,10 @@ if [[ -n $baseline ]]; then
   ratio "baseline mivo per file / (gzip -1 + gzip -d) per file" "" \
     "$(per_round '$1 / ($2 + $3)' base_each gzip gunzip)"
   ratio "mivo per file / baseline mivo per file" "" "$(per_round '$1 / $2' mivo_each base_each)"
+  if ((several && baseline_several)); then
+    ratio "baseline mivo all names / (gzip -1 + gzip -d)" "" \
+      "$(per_round '$1 / ($2 + $3)' base_all gzip gunzip)"
+    ratio "mivo all names / baseline mivo all names" "" \
+      "$(per_round '$1 / $2' mivo_all base_all)"
+  fi
 fi
