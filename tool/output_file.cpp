@@ -166,6 +166,9 @@ void OutputFile::abandon() {
 
 void remove_outputs_on_interruption() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
+InterruptionsHeldBack::InterruptionsHeldBack() = default;
+InterruptionsHeldBack::~InterruptionsHeldBack() = default;
+
 #else
 
 namespace {
@@ -300,5 +303,16 @@ void remove_outputs_on_interruption() {
     }
   }
 }
+
+InterruptionsHeldBack::InterruptionsHeldBack() : before_() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int s : kInterruptions) {
+    sigaddset(&held, s);
+  }
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+InterruptionsHeldBack::~InterruptionsHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 #endif

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 class OutputFile {
  public:
   // Text mode writes the platform's line ends.
@@ -64,5 +68,26 @@ class OutputFile {
 // then end the run as the signal would have ended it. A signal that was
 // ignored when the tool started stays ignored.
 void remove_outputs_on_interruption();
+
+// While one lives, the calling thread holds SIGINT, SIGTERM and SIGHUP back,
+// and a thread it starts meanwhile holds them back for good: the handler
+// then runs only on the thread that creates and renames the outputs, which
+// it stops, so that no temporary file can come into being on that thread
+// after the handler has removed them. A signal that arrives meanwhile is
+// handled once this ends. On Windows it does nothing: the console event
+// ends the process, which removes the temporary files, on a thread of its
+// own.
+class InterruptionsHeldBack {
+ public:
+  InterruptionsHeldBack();
+  InterruptionsHeldBack(const InterruptionsHeldBack&) = delete;
+  InterruptionsHeldBack& operator=(const InterruptionsHeldBack&) = delete;
+  ~InterruptionsHeldBack();
+
+#ifndef _WIN32
+ private:
+  sigset_t before_;
+#endif
+};
 
 #endif

@@ -171,6 +171,7 @@ std::unique_ptr<DecodingBeside> start_decoding_beside(const Names& names) {
   }
   DecodingBeside* const b = beside.get();
   try {
+    const InterruptionsHeldBack held;
     b->thread = std::thread([b, sink] {
       b->decoded = decode_from_tee(b->tee, b->state, sink);
       // Stopped early by a failed write: the compression must not wait.
