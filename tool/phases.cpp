@@ -11,6 +11,7 @@
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
+#include "lookahead.h"
 #include "output_file.h"
 #include "pump.h"
 #include "report.h"
@@ -112,22 +113,53 @@ const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t pack
   return wrote ? nullptr : text::output_write_failed;
 }
 
-// Below this size of input a thread costs more than it saves: the whole
-// run takes a millisecond or two.
-constexpr std::int64_t kWorthAThread = 256 << 10;
-
-// Whether `source` is a file of at least kWorthAThread bytes. Asked of the
-// open file, whose position it leaves alone.
-bool worth_a_thread(std::FILE* source) {
+// The size of `source` when it is a regular file, or -1. Asked of the open
+// file, whose position it leaves alone.
+std::int64_t regular_size(std::FILE* source) {
 #ifdef _WIN32
   struct _stat64 info = {};
-  return _fstat64(_fileno(source), &info) == 0 && (info.st_mode & _S_IFREG) != 0 &&
-         info.st_size >= kWorthAThread;
+  return _fstat64(_fileno(source), &info) == 0 && (info.st_mode & _S_IFREG) != 0 ? info.st_size
+                                                                                 : -1;
 #else
   struct stat info = {};
-  return fstat(fileno(source), &info) == 0 && S_ISREG(info.st_mode) &&
-         info.st_size >= kWorthAThread;
+  return fstat(fileno(source), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
 #endif
+}
+
+bool worth_a_thread(std::FILE* source) { return regular_size(source) >= kWorthAThread; }
+
+// What the input of a name's turn holds against the bytes prepared for it.
+enum class Match { same, other, unreadable };
+
+// Compares `source`, from its start, with `bytes`; a source that is not the
+// same is back at its start, unless it failed to be read.
+Match compare(std::FILE* source, const ByteBuffer& bytes) {
+  const std::size_t size = bytes.size();
+  if (regular_size(source) != std::int64_t(size)) {
+    return Match::other;
+  }
+  // One byte more than the size, to see the end.
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size + 1]);
+  const std::size_t n = std::fread(block.get(), 1, size + 1, source);
+  if (std::ferror(source) != 0) {
+    return Match::unreadable;
+  }
+  if (std::feof(source) != 0 && bytes.same_as(block.get(), n)) {
+    return Match::same;
+  }
+  std::rewind(source);
+  return Match::other;
+}
+
+// Writes bytes that were made ahead as a codec run would have written them;
+// closes the source unread.
+CodecRun write_prepared(const CodecFiles& files, const ByteBuffer& bytes) {
+  if (files.failure != nullptr) {
+    return {files.failure};
+  }
+  std::fclose(files.source);
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), files.sink) == bytes.size();
+  return {wrote ? nullptr : text::output_write_failed, bytes.size()};
 }
 
 // The decompression of a large input, run on a thread of its own beside the
@@ -198,10 +230,11 @@ bool finish_decoding_beside(DecodingBeside& beside) {
   return finish_codec(CodecRun{failure, beside.decoded.total}, beside.unpacked);
 }
 
-}  // namespace
-
-bool listing_phase(const Names& names, std::uint64_t packed_total) {
+// The listing phase, writing `prepared` as the listing when it is given.
+bool list(const Names& names, std::uint64_t packed_total, const std::string* prepared) {
   say(text::listing);
+  // Opened even when the listing was prepared: a stream that cannot be
+  // opened again fails the phase either way.
   std::FILE* source = std::fopen(names.packed.c_str(), "rb");
   if (source == nullptr) {
     say(text::packed_open_failed);
@@ -215,7 +248,12 @@ bool listing_phase(const Names& names, std::uint64_t packed_total) {
     say(text::output_open_failed);
     return false;
   }
-  const char* failure = write_listing(source, sink, packed_total);
+  const char* failure = nullptr;
+  if (prepared == nullptr) {
+    failure = write_listing(source, sink, packed_total);
+  } else if (std::fwrite(prepared->data(), 1, prepared->size(), sink) != prepared->size()) {
+    failure = text::output_write_failed;
+  }
   std::fclose(source);
   if (failure == nullptr && !listing.commit()) {
     failure = text::output_write_failed;
@@ -229,6 +267,30 @@ bool listing_phase(const Names& names, std::uint64_t packed_total) {
   return true;
 }
 
+// The three phases for an input that holds the bytes `prepared` was packed
+// from, once the compression has opened its files: each phase opens and
+// commits its files as when it runs the codec, and writes what was
+// prepared. The stream it lists and decodes is the one it has just given
+// the name NAME.enc, so only the opening of NAME.enc is left to fail there.
+bool pack_prepared(const Names& names, const Prepared& prepared, const CodecFiles& input,
+                   OutputFile& packed) {
+  const CodecRun run = write_prepared(input, prepared.stream);
+  if (!finish_codec(run, packed) || !list(names, run.total, &prepared.listing)) {
+    return false;
+  }
+  say(text::decompressing);
+  OutputFile unpacked;
+  const CodecFiles files =
+      open_codec(names.packed, names.unpacked, text::packed_open_failed, unpacked);
+  return finish_codec(write_prepared(files, prepared.unpacked), unpacked);
+}
+
+}  // namespace
+
+bool listing_phase(const Names& names, std::uint64_t packed_total) {
+  return list(names, packed_total, nullptr);
+}
+
 bool decompress_phase(const Names& names, CodecState& state) {
   say(text::decompressing);
   OutputFile unpacked;
@@ -237,13 +299,23 @@ bool decompress_phase(const Names& names, CodecState& state) {
   return finish_codec(run_codec(decode_step, state, files, text::packed_read_failed), unpacked);
 }
 
-bool pack(const Names& names, CodecStep encoder) {
+bool pack(const Names& names, CodecStep encoder, const Prepared* prepared) {
   // One record serves the codec phases that run one after the other; each
   // zeroes it for its stream.
   CodecState state{};
   say(text::compressing);
   OutputFile packed;
   const CodecFiles files = open_codec(names.input, names.packed, text::input_open_failed, packed);
+  if (prepared != nullptr && files.failure == nullptr) {
+    const Match match = compare(files.source, prepared->input);
+    if (match == Match::same) {
+      return pack_prepared(names, *prepared, files, packed);
+    }
+    if (match == Match::unreadable) {
+      std::fclose(files.source);
+      return finish_codec(CodecRun{text::input_read_failed}, packed);
+    }
+  }
   std::unique_ptr<DecodingBeside> beside;
   if (files.failure == nullptr && worth_a_thread(files.source)) {
     beside = start_decoding_beside(names);

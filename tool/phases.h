@@ -8,6 +8,14 @@
 
 #include "codec_state.h"
 
+struct Prepared;
+
+// From this size of input on, the decompression runs on a thread of its own
+// beside the compression; below it, the thread costs more than it saves
+// (the whole run takes a millisecond or two), and when several names are
+// given, other threads may pack the input in memory ahead of its turn.
+inline constexpr std::int64_t kWorthAThread = 256 << 10;
+
 // The input and the three files made from it; each suffix is appended to
 // the whole argument, so data.bin gives data.bin.enc.
 struct Names {
@@ -30,7 +38,10 @@ bool decompress_phase(const Names& names, CodecState& state);
 // when one failed, and then the later ones did not run. On a large input the
 // decompression decodes the stream beside the compression, as it is written;
 // its line, its output and what a failure leaves are those of the phase run
-// in its turn.
-bool pack(const Names& names, CodecStep encoder);
+// in its turn. When the input holds exactly the bytes of `prepared`, which
+// was packed in memory with the same encoder, the phases write what it
+// holds instead of running the codec over files; the lines, the files and
+// what a failure leaves are the same.
+bool pack(const Names& names, CodecStep encoder, const Prepared* prepared = nullptr);
 
 #endif

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "console.h"
 #include "drive.h"
@@ -239,6 +247,9 @@ const std::string kFolderInput = "圧縮中: 入力ファイルが読めませ�
 
 const std::string kPacked = "圧縮中: 完了 10 byte(0.0KB)\n";
 
+// The lines of a file that holds "abc".
+const std::string kAbc = success_lines(4, 3);
+
 #ifndef _WIN32
 // An older file of the name a phase fails to write goes too, so that it
 // cannot pass for this run's output.
@@ -314,38 +325,66 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class FailedRun : public testing::TestWithParam<Failure> {};
 
+// Each case alone, and between two names that pack: then the failing name
+// is packed in memory ahead of its turn, which must change nothing.
 TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const Failure& f = GetParam();
-  const std::string dir = make_temp_dir();
-  write_file(dir + "/data.bin", f.input);
-  f.setup(dir);
-  Launch launch;
-  launch.file_size_limit = f.file_size_limit;
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, printed(f.console));
-  EXPECT_EQ(r.err, "");
-  const Bytes stream = encode(to_bytes(f.input));
-  if (f.enc_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
-  } else if (!is_folder(dir + "/data.bin.enc")) {
-    EXPECT_FALSE(exists(dir + "/data.bin.enc"));
-  }
-  if (f.txt_kept) {
-    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
-  } else if (!is_folder(dir + "/data.bin.txt")) {
-    EXPECT_FALSE(exists(dir + "/data.bin.txt"));
-  }
-  // The last phase never completed, so its file must not stand.
-  if (!is_folder(dir + "/data.bin.dec")) {
-    EXPECT_FALSE(exists(dir + "/data.bin.dec"));
-  }
-  // Nor any temporary file: the folder holds the input, the files kept and
-  // the folders the case made.
-  for (const std::string& entry : folder_entries(dir)) {
-    EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
-                (entry == "data.bin.txt" && f.txt_kept) || is_folder((dir + "/").append(entry)))
-        << entry;
+  for (const bool among_others : {false, true}) {
+    SCOPED_TRACE(among_others ? "between two other names" : "alone");
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/data.bin", f.input);
+    f.setup(dir);
+    std::vector<std::string> args{"data.bin"};
+    std::string console = f.console;
+    std::vector<std::string> others;
+    if (among_others) {
+      others = {"first.bin", "last.bin"};
+      args = {"first.bin", "data.bin", "last.bin"};
+      console = name_line("first.bin") + kAbc + name_line("data.bin");
+      console += f.console + name_line("last.bin") + kAbc;
+    }
+    for (const std::string& name : others) {
+      write_file((dir + "/").append(name), "abc");
+    }
+    Launch launch;
+    launch.file_size_limit = f.file_size_limit;
+    const RunResult r = run_binary(MIVO_BINARY, dir, args, launch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, printed(console));
+    EXPECT_EQ(r.err, "");
+    const Bytes stream = encode(to_bytes(f.input));
+    if (f.enc_kept) {
+      EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
+    } else if (!is_folder(dir + "/data.bin.enc")) {
+      EXPECT_FALSE(exists(dir + "/data.bin.enc"));
+    }
+    if (f.txt_kept) {
+      EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
+    } else if (!is_folder(dir + "/data.bin.txt")) {
+      EXPECT_FALSE(exists(dir + "/data.bin.txt"));
+    }
+    // The last phase never completed, so its file must not stand.
+    if (!is_folder(dir + "/data.bin.dec")) {
+      EXPECT_FALSE(exists(dir + "/data.bin.dec"));
+    }
+    const Bytes abc = encode(to_bytes("abc"));
+    for (const std::string& name : others) {
+      const std::string packed = (dir + "/").append(name);
+      EXPECT_EQ(read_file(packed + ".enc"), as_text(abc)) << name;
+      EXPECT_EQ(read_file(packed + ".txt"), listing_of(abc)) << name;
+      EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
+    }
+    // Nor any temporary file: the folder holds the inputs, the files kept
+    // and the folders the case made.
+    for (const std::string& entry : folder_entries(dir)) {
+      const bool other = std::any_of(others.begin(), others.end(), [&entry](const std::string& o) {
+        return entry.compare(0, o.size(), o) == 0;
+      });
+      EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
+                  (entry == "data.bin.txt" && f.txt_kept) || other ||
+                  is_folder((dir + "/").append(entry)))
+          << entry;
+    }
   }
 }
 
@@ -406,7 +445,6 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
 const std::string kHelpStart = "Usage: mivo [--best] [--] NAME...\n";
-const std::string kAbc = success_lines(4, 3);
 
 const CommandCase kCommands[] = {
     {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
@@ -514,6 +552,90 @@ TEST(Tool, AFileFailingInALaterPhaseDoesNotStopTheOthers) {
   EXPECT_FALSE(exists(dir + "/a.bin.dec"));
   EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
 }
+
+// A later name may name an output of an earlier one, which is written only
+// in that name's turn; an older file of that name, of the same size, is
+// what a look at the name before its turn finds. Each name must pack what
+// stands under its name when its turn comes.
+TEST(Tool, ANameThatAnEarlierNameWritesIsPackedAsThatNameWroteIt) {
+  const std::string dir = make_temp_dir();
+  const Bytes input = to_bytes("glyph 0x1f glyph 0x1f glyph 0x2e of the font");
+  const Bytes stream = encode(input);
+  const Bytes twice = encode(stream);
+  write_file(dir + "/a.bin", as_text(input));
+  write_file(dir + "/a.bin.enc", std::string(stream.size(), 'x'));
+  write_file(dir + "/a.bin.enc.enc", std::string(twice.size(), 'y'));
+  write_file(dir + "/a.bin.dec", std::string(input.size(), 'z'));
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"a.bin", "a.bin.enc", "a.bin.enc.enc", "a.bin.dec"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            printed(name_line("a.bin") + success_lines(stream.size(), input.size()) +
+                    name_line("a.bin.enc") + success_lines(twice.size(), stream.size()) +
+                    name_line("a.bin.enc.enc") + success_lines(encode(twice).size(), twice.size()) +
+                    name_line("a.bin.dec") + success_lines(stream.size(), input.size())));
+  EXPECT_EQ(read_file(dir + "/a.bin.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/a.bin.enc.enc"), as_text(twice));
+  EXPECT_EQ(read_file(dir + "/a.bin.enc.enc.enc"), as_text(encode(twice)));
+  EXPECT_EQ(read_file(dir + "/a.bin.enc.enc.dec"), as_text(twice));
+  EXPECT_EQ(read_file(dir + "/a.bin.dec.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/a.bin.dec.txt"), listing_of(stream));
+  EXPECT_EQ(read_file(dir + "/a.bin.dec.dec"), as_text(input));
+}
+
+#ifndef _WIN32
+// A pipe among the names is opened only in its turn: a writer waiting at it
+// hands its bytes to that turn, and the names before it pack meanwhile.
+TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/a.bin", "abc");
+  write_file(dir + "/c.bin", "abc");
+  const std::string pipe = dir + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string payload = "abcabcabc, glyph 0x1f";
+  std::atomic<bool> wrote{false};
+  std::thread writer([&pipe, &payload, &wrote] {
+    // A reader that leaves would end the test with SIGPIPE.
+    sigset_t broken;
+    sigemptyset(&broken);
+    sigaddset(&broken, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &broken, nullptr);
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      wrote = write(fd, payload.data(), payload.size()) == ssize_t(payload.size());
+      close(fd);
+    }
+  });
+  Running run(MIVO_BINARY, dir, {"a.bin", "pipe", "c.bin"});
+  // A run that lost the writer waits at the pipe for ever.
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&run, &ended] {
+    for (int i = 0; i < 200 && !ended; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      kill(run.pid(), SIGKILL);
+    }
+  });
+  const RunResult r = run.wait();
+  ended = true;
+  watchdog.join();
+  // A writer still waiting for a reader is let go.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (reader >= 0) {
+    close(reader);
+  }
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(wrote);
+  const Bytes stream = encode(to_bytes(payload));
+  EXPECT_EQ(r.out,
+            printed(name_line("a.bin") + kAbc + name_line("pipe") +
+                    success_lines(stream.size(), payload.size()) + name_line("c.bin") + kAbc));
+  EXPECT_EQ(read_file(pipe + ".enc"), as_text(stream));
+  EXPECT_EQ(read_file(pipe + ".dec"), payload);
+}
+#endif
 
 // Inputs where matches that run into the bytes they repeat save codes,
 // and where they do not.
