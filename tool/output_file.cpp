@@ -213,6 +213,13 @@ extern "C" void on_interruption(int signal_number) {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Asked once: the process keeps its id, and a run over many names makes
+// three temporary names per name.
+const std::string& process_id() {
+  static const std::string id = std::to_string(getpid());
+  return id;
+}
+
 }  // namespace
 
 std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
@@ -223,7 +230,7 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older olde
   }
   const std::string folder = folder_of(final_name, std::string("/"));
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary_name_ = folder + ".mivo-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    temporary_name_ = folder + ".mivo-" + process_id() + "-" + std::to_string(serial++);
     // Known to the handler before the file exists, so that no signal finds
     // the file unlisted.
     slot_ = take_slot(temporary_name_.c_str());
@@ -241,6 +248,11 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older olde
         close(descriptor);
         unlink(temporary_name_.c_str());
         release_slot(slot_);
+      } else {
+        // Every writer hands over large blocks of its own: without a
+        // buffer, each is one write, and the C library need not ask the
+        // system how large a buffer would suit the file.
+        std::setvbuf(file_, nullptr, _IONBF, 0);
       }
       return file_;
     }

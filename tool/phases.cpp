@@ -34,11 +34,22 @@ struct CodecFiles {
   const char* failure = nullptr;
 };
 
+// Opens a file to read it in blocks of the caller's: without a buffer of
+// its own, each block is one read straight into the caller's, and the C
+// library need not ask the system how large a buffer would suit it.
+std::FILE* open_unbuffered(const std::string& name) {
+  std::FILE* const file = std::fopen(name.c_str(), "rb");
+  if (file != nullptr) {
+    std::setvbuf(file, nullptr, _IONBF, 0);
+  }
+  return file;
+}
+
 // Opens `from` for reading and `output` under `to`.
 CodecFiles open_codec(const std::string& from, const std::string& to, const char* open_failed,
                       OutputFile& output) {
   CodecFiles files;
-  files.source = std::fopen(from.c_str(), "rb");
+  files.source = open_unbuffered(from);
   if (files.source == nullptr) {
     files.failure = open_failed;
     return files;
@@ -100,7 +111,8 @@ const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t pack
   std::uint64_t index = 0;
   bool wrote = true;
   std::size_t n = 0;
-  while (wrote && (n = std::fread(block.get(), 1, kBlock, source)) > 0) {
+  // A read that came short has seen the end; another would find it again.
+  while (wrote && std::feof(source) == 0 && (n = std::fread(block.get(), 1, kBlock, source)) > 0) {
     append_entries(entries, block.get(), n, index);
     index += n;
     wrote = std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
@@ -235,7 +247,7 @@ bool list(const Names& names, std::uint64_t packed_total, const std::string* pre
   say(text::listing);
   // Opened even when the listing was prepared: a stream that cannot be
   // opened again fails the phase either way.
-  std::FILE* source = std::fopen(names.packed.c_str(), "rb");
+  std::FILE* source = open_unbuffered(names.packed);
   if (source == nullptr) {
     say(text::packed_open_failed);
     return false;

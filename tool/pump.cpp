@@ -22,6 +22,11 @@ class Reader {
   // The next block and its length, 0 at the end of the file or on a read
   // failure.
   const std::uint8_t* next(std::uint32_t& len) {
+    // A read that came short has seen the end; another would find it again.
+    if (std::feof(file_) != 0) {
+      len = 0;
+      return block_.get();
+    }
     len = std::uint32_t(std::fread(block_.get(), 1, kBlock, file_));
     if (len == 0) {
       failed_ = std::ferror(file_) != 0;
