@@ -25,55 +25,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class MemorySource {
- public:
-  explicit MemorySource(const Bytes& bytes) : at_(bytes.data()), end_(at_ + bytes.size()) {}
-  const std::uint8_t* next(std::uint32_t& len) {
-    const std::uint8_t* block = at_;
-    len = std::uint32_t(std::min<std::ptrdiff_t>(end_ - at_, 1 << 16));
-    at_ += len;
-    return block;
-  }
-  static bool failed() { return false; }
-
- private:
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
-};
-
-// Writes into a buffer sized beforehand, so that growing it is not timed;
-// a pointer pair like the tool's file writer, so it costs what that does
-// between two flushes.
-class MemorySink {
- public:
-  explicit MemorySink(Bytes& bytes)
-      : begin_(bytes.data()), at_(begin_), end_(begin_ + bytes.size()) {}
-  bool put(std::uint8_t byte) {
-    if (at_ == end_) {
-      return false;
-    }
-    *at_++ = byte;
-    return true;
-  }
-  static bool flush() { return true; }
-  std::size_t size() const { return std::size_t(at_ - begin_); }
-  std::uint64_t written() const { return size(); }
-
- private:
-  std::uint8_t* begin_;
-  std::uint8_t* at_;
-  std::uint8_t* end_;
-};
-
 // Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
 template <CodecStep Fn>
 std::size_t run_stream(const Bytes& in, Bytes& out) {
   CodecState state{};
-  MemorySource source(in);
-  MemorySink sink(out);
+  MemorySource source(in.data(), in.size());
+  MemorySink sink(out.data(), out.size());
   const PumpResult r = pump_step<Fn>(state, source, sink);
-  return r.error == PumpError::none ? sink.size() : 0;
+  return r.error == PumpError::none ? std::size_t(sink.written()) : 0;
 }
 
 // Worst case: every byte a 9-bit literal.

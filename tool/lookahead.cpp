@@ -31,63 +31,14 @@ bool ByteBuffer::same_as(const std::uint8_t* bytes, std::size_t size) const {
 
 namespace {
 
-// The whole input as one block.
-class WholeSource {
- public:
-  explicit WholeSource(const ByteBuffer& bytes) : bytes_(bytes) {}
-  const std::uint8_t* next(std::uint32_t& len) {
-    len = given_ ? 0 : std::uint32_t(bytes_.size());
-    given_ = true;
-    return bytes_.data();
-  }
-  static bool failed() { return false; }
-
- private:
-  const ByteBuffer& bytes_;
-  bool given_ = false;
-};
-
-// Fills a buffer up to its capacity, then refuses.
-class BoundedSink {
- public:
-  BoundedSink(ByteBuffer& bytes, std::size_t capacity)
-      : bytes_(bytes), begin_(bytes.reset(capacity)), at_(begin_), end_(begin_ + capacity) {}
-  bool put(std::uint8_t byte) {
-    if (at_ == end_) {
-      return false;
-    }
-    *at_++ = byte;
-    return true;
-  }
-  bool flush() {
-    bytes_.set_size(std::size_t(at_ - begin_));
-    return true;
-  }
-  std::uint64_t written() const { return std::uint64_t(at_ - begin_); }
-
- private:
-  ByteBuffer& bytes_;
-  std::uint8_t* begin_;
-  std::uint8_t* at_;
-  std::uint8_t* end_;
-};
-
 // `step` over `in` into `out`, which takes at most `capacity` bytes; false
 // when the step made more.
 bool run_step(CodecStep step, const ByteBuffer& in, ByteBuffer& out, std::size_t capacity) {
   CodecState state{};
-  WholeSource source(in);
-  BoundedSink sink(out, capacity);
-  PumpResult r{0, PumpError::none};
-  if (step == encode_step) {
-    r = pump_step<encode_step>(state, source, sink);
-  } else if (step == encode_step_best) {
-    r = pump_step<encode_step_best>(state, source, sink);
-  } else if (step == decode_step) {
-    r = pump_step<decode_step>(state, source, sink);
-  } else {
-    r = pump(step, state, source, sink);
-  }
+  MemorySource source(in.data(), in.size());
+  MemorySink sink(out.reset(capacity), capacity);
+  const PumpResult r = pump_codec(step, state, source, sink);
+  out.set_size(std::size_t(sink.written()));
   return r.error == PumpError::none;
 }
 

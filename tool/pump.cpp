@@ -78,16 +78,7 @@ PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::
                      StreamTee* tee) {
   Reader reader(source);
   Writer writer(sink, tee);
-  if (step == encode_step) {
-    return pump_step<encode_step>(state, reader, writer);
-  }
-  if (step == encode_step_best) {
-    return pump_step<encode_step_best>(state, reader, writer);
-  }
-  if (step == decode_step) {
-    return pump_step<decode_step>(state, reader, writer);
-  }
-  return pump(step, state, reader, writer);
+  return pump_codec(step, state, reader, writer);
 }
 
 PumpResult decode_from_tee(StreamTee& tee, CodecState& state, std::FILE* sink) {

@@ -2,6 +2,7 @@
 #ifndef MIVO_PUMP_H
 #define MIVO_PUMP_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -128,6 +129,64 @@ MIVO_FLATTENED PumpResult pump_step(CodecState& state, Source& source, Sink& sin
   state = local;
   return r;
 }
+
+// pump_step() for whichever of the codec's steps `step` is, so that each
+// runs in a loop compiled for it; pump() through the pointer for any other.
+template <class Source, class Sink>
+PumpResult pump_codec(CodecStep step, CodecState& state, Source& source, Sink& sink) {
+  if (step == encode_step) {
+    return pump_step<encode_step>(state, source, sink);
+  }
+  if (step == encode_step_best) {
+    return pump_step<encode_step_best>(state, source, sink);
+  }
+  if (step == decode_step) {
+    return pump_step<decode_step>(state, source, sink);
+  }
+  return pump(step, state, source, sink);
+}
+
+// Bytes in memory as a Source, handed over in blocks of 64 KiB as the
+// tool's file reader hands over a file.
+class MemorySource {
+ public:
+  MemorySource(const std::uint8_t* data, std::size_t size) : at_(data), end_(data + size) {}
+  const std::uint8_t* next(std::uint32_t& len) {
+    const std::uint8_t* block = at_;
+    const std::size_t left = std::size_t(end_ - at_);
+    len = std::uint32_t(left < kBlock ? left : kBlock);
+    at_ += len;
+    return block;
+  }
+  static bool failed() { return false; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t(1) << 16;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+};
+
+// A buffer of `room` bytes as a Sink, which refuses a byte once it is
+// full. A pointer pair like the tool's file writer, so that it costs what
+// that does between two flushes.
+class MemorySink {
+ public:
+  MemorySink(std::uint8_t* data, std::size_t room) : begin_(data), at_(data), end_(data + room) {}
+  bool put(std::uint8_t byte) {
+    if (at_ == end_) {
+      return false;
+    }
+    *at_++ = byte;
+    return true;
+  }
+  static bool flush() { return true; }
+  std::uint64_t written() const { return std::uint64_t(at_ - begin_); }
+
+ private:
+  std::uint8_t* begin_;
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+};
 
 class StreamTee;
 
