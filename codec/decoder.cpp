@@ -188,7 +188,9 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
   }
   if (run != 0) {
     // The source is read before the new byte is stored: at distance 16
-    // they are the same slot.
+    // they are the same slot. A match's first source goes through the
+    // record too: held in a local across the branch, it cost the literal
+    // path a load on Cortex-M3.
     const unsigned from = s->mark;
     byte = s->window[from & 15];
     s->mark = uint8_t(from + 1);
