@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encode and decode throughput, with the codec driven by the tool's own
 // pump loop: the input in 64 KiB blocks and a one-byte output buffer.
 //

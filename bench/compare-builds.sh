@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the codec of two or more builds side by side: each round runs every
 # build's codec benchmark (bench/codec_bench.cpp) once on the corpus and
 # once on the 64 MiB mix of bench/compare.sh, so that a slow spell of a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times mivo against gzip -1, lz4 -1 and zstd -1 on the corpus and on a
 # 64 MiB mix, and the codec alone (bench/codec_bench.cpp) on the same bytes,
 # all in one run so that the ratios compare like with like; prints peak

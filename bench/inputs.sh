@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The benchmark inputs, shared by the scripts beside it (sourced, not run).
 #
 #   make_inputs CORPUS_DIR WORK_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What one small asset costs, as a build that packs its assets one process
 # each pays it: 300 files of 1 to 16 KB (slices of bitmaps this script
 # draws, of fonts and of texts found on this machine, the same on every

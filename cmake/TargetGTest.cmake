@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest for a cross-built test suite. The host's libgtest cannot be
 # linked into programs for another system, so unless the target tree has a
 # GoogleTest of its own, its sources (Debian: /usr/src/googletest, from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the Windows test programs of a cross build through Wine. The Wine
 # prefix belongs to the build tree and is made once, at configure time, so
 # that no test pays for it. The tests run under a Japanese Unix locale, which

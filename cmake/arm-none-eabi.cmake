@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for bare-metal Arm Cortex-M with the GNU Arm Embedded
 # toolchain (Debian: gcc-arm-none-eabi, libnewlib-arm-none-eabi and
 # libstdc++-arm-none-eabi-dev for the C++ headers).

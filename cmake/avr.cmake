@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 8-bit AVR with Debian's gcc-avr, binutils-avr and
 # avr-libc (avr-g++ 5.4, which has no C++ standard library; the codec needs
 # none).

@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts into a prefix: the tool, the codec's library
-# and headers, the man page, and the package that other builds find with
-# find_package(mivo CONFIG): mivo::codec and mivo::decoder, mivo::mivo and
+# and headers, the man page, the licence, and the package that other builds
+# find with find_package(mivo CONFIG): mivo::codec and mivo::decoder, mivo::mivo and
 # mivo_listing().
 include(CMakePackageConfigHelpers)
 set(MIVO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/mivo)
@@ -30,3 +31,4 @@ install(FILES
   ${PROJECT_BINARY_DIR}/mivoConfigVersion.cmake
   DESTINATION ${MIVO_CMAKE_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/mivo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

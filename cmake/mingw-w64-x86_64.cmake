@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds for 64-bit Windows with the mingw-w64 compilers
 # (Debian: g++-mingw-w64-x86-64).
 set(CMAKE_SYSTEM_NAME Windows)

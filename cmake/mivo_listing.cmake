@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # mivo_listing(<out-var> <input>... [BEST] [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for bare-metal 32-bit RISC-V with Debian's
 # gcc-riscv64-unknown-elf, which targets rv32 as well (and
 # picolibc-riscv64-unknown-elf for a C library, where a firmware links one).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* State record, step results and stream constants shared by both codec
  * directions. One header for C (C99 and later) and C++ (C++11 and later):
  * fixed-width integers from <stdint.h> and nothing else, so that it builds

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Decodes a compressed stream with a 16-byte history. C and C++. */
 #ifndef MIVO_DECODER_H
 #define MIVO_DECODER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encoder.h"
 
 // Cores with 64-bit registers get the wide form, everything else the narrow

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Encodes a byte stream for decode_step. C and C++. */
 #ifndef MIVO_ENCODER_H
 #define MIVO_ENCODER_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Prints the codec's footprint and checks the rules a firmware build relies
 # on. Run by the `footprint` target with
 #   TARGET PROCESSOR  the core or part (cortex-m0, rv32imc, atmega328p ...)

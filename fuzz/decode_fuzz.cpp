@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder on arbitrary bytes, as a microcontroller meets damaged flash:
 // whatever the stream and however it is split into buffers, every access
 // stays in bounds, the output is the same, it is what the stream format

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the fuzz targets share: how an input picks the split of its payload
 // into buffers, a driver that follows the step protocol strictly, a plain
 // reading of the stream format to compare against, and checks that stay

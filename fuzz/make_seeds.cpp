@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of both fuzz targets from the shared stream
 // vectors: every known stream for the decoder and every known plain text
 // for the round trip, each once as one buffer and once split unevenly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over saved inputs without libFuzzer, so that the seed
 // corpus and every input that once found a fault are replayed by the tests
 // of every build. Arguments are input files or folders of them.

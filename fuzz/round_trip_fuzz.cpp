@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both encoders on arbitrary data, then the decoder on what they wrote: a
 // stream does not depend on how the data is split into buffers, stays
 // within 9 bits per byte, holds only codes the decoder can follow inside

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the seeds afresh from the stream vectors and fails unless each is in
 # the committed corpus byte for byte, so that the corpus cannot drift from
 # the vectors. The corpus may hold more: saved inputs that once found faults.

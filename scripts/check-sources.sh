@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Format, clang-tidy and cppcheck over every tracked C++ source, format and
 # cppcheck over the C ones (firmware for the cores' own compilers, whose
 # headers the host cannot compile for clang-tidy); fails on any finding. Needs a configured build with compile_commands.json (the test

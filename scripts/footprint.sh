@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the codec for every microcontroller target the presets name, prints
 # each footprint and then all of them as one Markdown table. Every target is
 # built even when one breaks a rule; the exit status is 1 if any did.

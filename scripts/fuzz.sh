@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzzers and runs each for a bounded time, side by side, from
 # the committed corpus. Fails on any finding: a failed check, a sanitizer
 # report, a leak, a hang or a blown memory limit. The input that found it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts of the codec on an emulated Cortex-M3 (qemu-system-arm
 # mps2-an385): builds the host programs it needs in a test build, runs the
 # benchmark, prints its tables and fails when a goal is missed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Soak of the whole tool, too slow for CI. Runs the release build on
 #  1. 1 GiB of mixed real data (programs, libraries and texts found on this
 #     machine, in a fixed shuffled order): the round trip must be exact, the

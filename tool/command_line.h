@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The command line: its options, its names, and the run over every name.
 #ifndef MIVO_COMMAND_LINE_H
 #define MIVO_COMMAND_LINE_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The console lines the tool prints, each held once as the system's own
 // Japanese text, and the bytes they are written as.
 #ifndef MIVO_CONSOLE_H

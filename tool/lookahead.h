@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Names further down the command line packed in memory on threads of their
 // own, while the tool writes the files of the name whose turn it is.
 #ifndef MIVO_LOOKAHEAD_H

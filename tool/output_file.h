@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An output file that stands under its final name only once it is
 // complete: it is written under a temporary name of its own in the same
 // folder and renamed into place after it has been closed. A run that ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "phases.h"
 
 #include <sys/stat.h>

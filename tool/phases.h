@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The three phases that pack one file: compression, listing and
 // decompression, in order.
 #ifndef MIVO_PHASES_H

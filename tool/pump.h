@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The loop that runs one codec step over a file.
 #ifndef MIVO_PUMP_H
 #define MIVO_PUMP_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Number formatting for the console lines and the listing, the same under
 // every locale and on every platform.
 #ifndef MIVO_REPORT_H

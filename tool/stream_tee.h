@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The stream as the compression writes it, handed to a reader on another
 // thread block by block, so that the decompression runs while the stream is
 // still being made.

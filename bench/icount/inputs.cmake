@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # icount_inputs(<out-var> MIVO <mivo> MAKER <mivo_icount_inputs>)
 #
 # Adds the build rules that make what the benchmark's firmware includes:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare-metal benchmark for the MPS2 AN385 board (a Cortex-M3): drives the
 // codec over four inputs held in flash, each drive loop bracketed by the
 // markers that the instruction counter outside looks for (see probe.S).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes what the instruction-count benchmark holds besides the streams
 // mivo makes: the two generated inputs, and for every input its bytes and
 // its encode_step_best stream as listings to include between the braces of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Memory of the benchmark on the MPS2 AN385 board: code and the inputs in
    the SSRAM at 0, where a microcontroller has its flash, the output buffer
    and the stack in the SSRAM at 0x20000000. Larger than a small part, so

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the instruction count rests on, written out instruction by
    instruction so that every count it adds is known exactly.
 

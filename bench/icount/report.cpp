@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the instructions of each measurement in qemu's execution trace
 // and prints them as instructions per byte, then checks the goals.
 //

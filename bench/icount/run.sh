@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the instruction-count benchmark's firmware with the cross
 # toolchain, runs it on an emulated MPS2 AN385 board (a Cortex-M3) with
 # qemu logging every executed instruction, and prints the counts as tables;

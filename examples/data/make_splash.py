@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws splash.bmp, the 128 x 64 monochrome start-up screen that the
 examples pack: a frame, the word "mivo", a wave and a dithered bar. Run it
 from this folder to redraw the committed file; the output is the same on

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The same as main.cpp, from C: the listing between the braces of an
  * array, unpacked with the C loop that the README gives firmware authors,
  * through the same C header, and compared with the original file. */

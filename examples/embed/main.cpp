@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing that mivo made from splash.bmp at build time, between the
 // braces of an array as firmware holds it, unpacked with the loop that the
 // README gives firmware authors and compared with the original file.

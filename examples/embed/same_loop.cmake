@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when the decode loop that README.md shows firmware authors (its
 # first block fenced as FENCE, cpp by default) differs from the one in
 # SOURCE, which an embed example compiles and runs: the text people copy is

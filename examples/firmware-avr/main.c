@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Firmware in C for an ATmega328P (an Arduino Uno): it keeps the listing
  * mivo made at build time in flash, as AVR firmware keeps its constant
  * data, and unpacks it through the codec's C header, feeding the decoder

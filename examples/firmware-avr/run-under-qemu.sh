@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds the firmware with avr-gcc, runs it on qemu's Arduino
 # Uno board (an ATmega328P) and reads its verdict from the serial port: the
 # board has no way to end the emulation, so qemu is stopped once the

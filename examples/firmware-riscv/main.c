@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Bare-metal firmware in C for qemu's RISC-V "virt" board (rv32imc): it
  * unpacks splash.bmp from the listing mivo made at build time, one packed
  * byte per step, through the codec's C header, and checks the bytes

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds the firmware with the RISC-V cross toolchain, runs
 # it on qemu's "virt" board and passes on the status its test device ends
 # the emulation with. Exits with 77, which the test reports as skipped, when

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Entry of the firmware on qemu's RISC-V "virt" board, which starts the
    core at the beginning of its RAM: sets up the global pointer (the linker
    turns accesses near it into short ones), the stack and a trap handler,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Memory of the firmware on qemu's RISC-V "virt" board, laid out as a
    microcontroller's: code and constants at the start of the board's RAM,
    where the board starts the core, standing for flash; data and stack

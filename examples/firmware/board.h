@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The MPS2 AN385 board (a Cortex-M3) as qemu emulates it, for the
 // bare-metal programs that run there: start-up, text on the debugger's
 // console and the end of the emulation, all over semihosting. A program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a header for C and C++ with the length and the 32-bit
 # FNV-1a checksum of the file INPUT, which the firmware computes again over
 # the bytes it unpacks.

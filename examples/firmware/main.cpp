@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare-metal firmware that unpacks splash.bmp from the listing mivo made at
 // build time, one packed byte per step as a product would while it draws
 // its start-up screen, and checks the bytes against the original's length

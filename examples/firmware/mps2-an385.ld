@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Memory of the firmware on the MPS2 AN385 board: code and constants in
    the SSRAM at 0, where a microcontroller has its flash, data and stack
    in the SSRAM at 0x20000000. Both are cut to a small part's sizes so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # firmware_original_header(<out-var> <input>)
 #
 # Adds a build rule that writes original.h into the current build directory:

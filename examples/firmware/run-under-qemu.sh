@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds the firmware with the cross toolchain, runs it on an
 # emulated MPS2 AN385 board (a Cortex-M3) and passes on its semihosting exit
 # status. Exits with 77, which the test reports as skipped, when the cross

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* semihost(operation, argument): hands a semihosting request to the
    debugger, here the emulator. The calling convention already puts the
    operation in r0 and its argument in r1, where the request expects them,

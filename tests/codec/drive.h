@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Drives a codec step over a whole buffer the way a caller of the step
 // protocol must, with a chosen split of the input into buffers.
 #ifndef MIVO_TESTS_DRIVE_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The codec's two forms, side by side: the one this machine compiles, and
 // the narrow one that 32-bit and 8-bit cores compile (built here under
 // names of its own). Both must write and read the same streams.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Streams whose every byte is known, shared by the codec tests, the fuzz
 // seeds and the benchmarks.
 #ifndef MIVO_TESTS_VECTORS_H

@@ -1,14 +1,15 @@
+# SPDX-License-Identifier: MIT
 # Installs the host build into a staging prefix, then configures the
 # firmware beside this script for a Cortex-M3 with the Arm toolchain file,
 # builds it (FetchContent takes MIVO_SOURCE_DIR; the tool comes from the
-# staged package) and runs it under qemu. Exits with 77, which the test
-# reports as skipped, where the cross compiler or qemu is missing.
+# staged package) and runs it under qemu. Prints a line that the test
+# reports as a skip where the cross compiler or qemu is missing.
 # Expects BUILD_DIR, MIVO_SOURCE_DIR, STAGE_DIR and GENERATOR.
 foreach(tool arm-none-eabi-gcc arm-none-eabi-g++ qemu-system-arm)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
-    message("${tool} is not installed: the firmware is not built")
-    cmake_language(EXIT 77)
+    message("SKIPPED: ${tool} is not installed: the firmware is not built")
+    return()
   endif()
 endforeach()
 

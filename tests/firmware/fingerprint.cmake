@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, the length and 32-bit FNV-1a checksum of the file INPUT as
 # the initializer of a Fingerprint, which the firmware compares with the
 # bytes it unpacks.

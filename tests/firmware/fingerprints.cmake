@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # firmware_fingerprints(<out-var> <input>...)
 #
 # Adds a build rule for each <input> that writes <name>.fingerprint into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare-metal firmware that unpacks the two assets the build packed, one
 // packed byte per step, and compares each with its original's length and
 // checksum. It reports over semihosting and ends the emulation with exit

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures and builds the project beside this script against a stand-in
 # tool and checks what mivo_listing() ran and when: each input once, with
 # --best where asked, in the build tree; nothing again when nothing changed;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Stands in for mivo where only the rule is tested: notes the folder it runs
 # in and its arguments in runs.log beside itself, and writes the three files
 # of the name, which comes last.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a staging prefix, then configures, builds and runs
 # a separate project that finds it with find_package(mivo CONFIG) and packs
 # ASSET with the installed tool.

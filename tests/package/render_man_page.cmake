@@ -1,9 +1,11 @@
+# SPDX-License-Identifier: MIT
 # Renders the man page and fails on any warning; skips where groff is absent.
 # Expects PAGE.
 find_program(GROFF groff)
 if(NOT GROFF)
-  message("groff not found")
-  cmake_language(EXIT 77)
+  # The test's SKIP_REGULAR_EXPRESSION reports this line as a skip.
+  message("SKIPPED: groff is not installed")
+  return()
 endif()
 execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -z ${PAGE}
   RESULT_VARIABLE rc ERROR_VARIABLE warnings)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures and builds the host project beside this script, which adds the
 # mivo sources with add_subdirectory, and checks that mivo brought the tool
 # and the rule but no tests and no install rules: the project's one test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built tool in a fresh folder per case and checks every byte it
 // prints and writes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the tool prints and writes, built from the definitions of its lines
 // and files, for the tests that run it.
 #ifndef MIVO_TESTS_EXPECTED_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ends a running tool with a real signal in the middle of a phase and
 // checks every file it leaves: the outputs of the phases that completed,
 // and nothing else, neither the output being written nor its temporary

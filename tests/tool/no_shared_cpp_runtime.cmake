@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when PROGRAM needs the shared C++ runtime (libstdc++, libc++,
 # libgcc_s), whose loading is most of a small file's time. Expects OBJDUMP.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE headers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run_binary.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Runs the built tool in a folder of its own and records what it did.
 // Paths and arguments are UTF-8; on Windows they reach the system as UTF-16,
 // as the names a user sees in Explorer and types into a console.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when PROGRAM, a Windows executable, imports a DLL that is not part
 # of Windows itself, such as the C++ runtime of the compiler.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

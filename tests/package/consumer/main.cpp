@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packs and unpacks a text through the installed codec, and unpacks the
 // asset the build packed with the installed tool; exits 0 only when the
 // stream is the expected one and both give back their originals. The
