@@ -6,7 +6,7 @@
 // It prints one line per measurement over semihosting, in the order of the
 // measurements, which the counter pairs with its counts:
 //   calibrate <name> <instructions expected> ok
-//   decode <loop> <input> <output bytes> ok|bad
+//   decode <loop or call> <input> <output bytes> ok|bad
 //   encode <step> <input> <input bytes> ok|bad
 // "ok" means the output was exactly the original (decoding) or exactly the
 // stream the host made (encoding). It then ends the emulation with status 0
@@ -155,6 +155,30 @@ uint32_t decode_bytewise(Job* job) {
   }
 }
 
+// One call into the whole output buffer.
+uint32_t decode_one_shot(Job* job) { return mivo_decode(job->in, job->len, job->out, kLargest); }
+
+// The whole stream as one input buffer, the output in pieces of 64 bytes
+// stored where they belong, as a firmware short of RAM would hand each
+// piece on.
+uint32_t decode_pieces(Job* job) {
+  CodecState* const state = &job->state;
+  const uint8_t* const in = job->in;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
+  uint32_t n = 0;
+  for (;;) {
+    uint32_t written = 0;
+    const CodecResult r = decode_buffer(state, out + n, 64, in, len, &written);
+    n += written;
+    if (r == CODEC_NEED_INPUT) {
+      len = 0;
+    } else if (r == CODEC_DONE) {
+      return n;
+    }
+  }
+}
+
 // The whole input as one buffer; a non-empty stream ends with one byte
 // held in the output buffer.
 template <CodecStep kStep>
@@ -242,6 +266,8 @@ extern "C" bool board_main() {
   for (const Input& in : kInputs) {
     ok &= run("decode", "whole", in.name, decode_whole, in.stream, in.raw, in.raw.size);
     ok &= run("decode", "bytewise", in.name, decode_bytewise, in.stream, in.raw, in.raw.size);
+    ok &= run("decode", "mivo_decode", in.name, decode_one_shot, in.stream, in.raw, in.raw.size);
+    ok &= run("decode", "decode_buffer", in.name, decode_pieces, in.stream, in.raw, in.raw.size);
     ok &= run("encode", "encode_step", in.name, encode_whole<encode_step>, in.raw, in.stream,
               in.raw.size);
     ok &= run("encode", "encode_step_best", in.name, encode_whole<encode_step_best>, in.raw,

@@ -47,6 +47,8 @@ struct Row {
 const Row kDecodeRows[] = {
     {"decode", "whole", "mivo, whole buffer as input"},
     {"decode", "bytewise", "mivo, the README's one-byte loop"},
+    {"decode", "mivo_decode", "mivo `mivo_decode`, one call"},
+    {"decode", "decode_buffer", "mivo `decode_buffer`, whole stream, 64-byte output pieces"},
 };
 const Row kEncodeRows[] = {
     {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
@@ -82,6 +84,7 @@ const Goal kGoals[] = {
      {kPeerDecode[0], kPeerDecode[1], kPeerDecode[2], kPeerDecode[3]},
      true,
      true},
+    {"decode", "mivo_decode", "at most 9 / 12 / 10 / 3", {9, 12, 10, 3}, false, false},
     {"encode",
      "encode_step",
      "at most the peer",
