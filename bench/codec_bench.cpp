@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: the input in 64 KiB blocks and a one-byte output buffer.
+// pump loop: the input in 64 KiB blocks and a one-byte output buffer; and
+// decoding through the buffer calls, decode_buffer in 64 KiB blocks and
+// mivo_decode in one call.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -71,6 +73,63 @@ void bench_decode(benchmark::State& st, const Bytes& input) {
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
+    st.SkipWithError("the stream does not restore the input");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
+}
+
+// The stream in 64 KiB blocks through decode_buffer, each call given the
+// room left in one output buffer of the whole size, as a tool that writes
+// a block at a time would hand it a block of its own.
+std::size_t run_buffer_decode(const Bytes& in, Bytes& out) {
+  constexpr std::size_t kBlock = 64 << 10;
+  CodecState state{};
+  std::size_t at = 0;
+  std::size_t n = 0;
+  for (;;) {
+    const std::size_t len = std::min(kBlock, in.size() - at);
+    std::uint32_t written = 0;
+    const CodecResult r = decode_buffer(&state, out.data() + n, std::uint32_t(out.size() - n),
+                                        in.data() + at, std::uint32_t(len), &written);
+    n += written;
+    if (r == CODEC_DONE) {
+      return n;
+    }
+    if (r == CODEC_NEED_INPUT) {
+      at += len;
+    } else if (n == out.size()) {
+      return 0;  // more output than the input had
+    }
+  }
+}
+
+void bench_decode_buffer(benchmark::State& st, const Bytes& input) {
+  Bytes packed(packed_bound(input.size()));
+  packed.resize(run_stream<encode_step>(input, packed));
+  Bytes out(input.size() + 1);
+  std::size_t restored = 0;
+  while (st.KeepRunning()) {
+    restored = run_buffer_decode(packed, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
+    st.SkipWithError("the stream does not restore the input");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
+}
+
+// The whole stream in one call into a buffer of the decoded size.
+void bench_mivo_decode(benchmark::State& st, const Bytes& input) {
+  Bytes packed(packed_bound(input.size()));
+  packed.resize(run_stream<encode_step>(input, packed));
+  Bytes out(input.size());
+  std::uint32_t restored = 0;
+  while (st.KeepRunning()) {
+    restored = mivo_decode(packed.data(), std::uint32_t(packed.size()), out.data(),
+                           std::uint32_t(out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (restored != input.size() || out != input) {
     st.SkipWithError("the stream does not restore the input");
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
@@ -236,6 +295,12 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_decode(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode_buffer/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_decode_buffer(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("mivo_decode/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_mivo_decode(st, b);
     })->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -75,9 +75,11 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 }
 
 // Where the core loads and stores 32-bit words at any address, and the
-// first byte is the low one, a word moves four bytes in one instruction;
-// elsewhere (Cortex-M0, RISC-V, AVR, big-endian cores) bytes are moved one
-// at a time. Both give the same results; only the speed differs.
+// first byte is the low one, the buffer calls decode most of a stream in
+// words (run_words); elsewhere (Cortex-M0, RISC-V, AVR, big-endian cores)
+// they decode it a code at a time, in less code. Both give the same bytes,
+// and the code at a time is what they do near the ends of the buffers on
+// every core.
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && \
     (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__))
 #define MIVO_WORDS 1
@@ -85,53 +87,138 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 #define MIVO_WORDS 0
 #endif
 
+#if MIVO_WORDS
 // The four bytes at p, the first in the low bits.
 static uint32_t load_word(const uint8_t* p) {
-#if MIVO_WORDS
   uint32_t w;
   __builtin_memcpy(&w, p, 4);
   return w;
-#else
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-#endif
 }
 
 // Stores the eight bytes at `from` to `to`, four at a time: `from` lies
 // before `to`, and where they overlap only the bytes before `to` are
 // read before they are stored.
 static void copy_eight(uint8_t* to, const uint8_t* from) {
-#if MIVO_WORDS
   uint32_t w;
   __builtin_memcpy(&w, from, 4);
   __builtin_memcpy(to, &w, 4);
   __builtin_memcpy(&w, from + 4, 4);
   __builtin_memcpy(to + 4, &w, 4);
-#else
-  (void)to;
-  (void)from;
-#endif
 }
 
-// Codes one at a time while a match may reach before the first byte, near
-// the ends of both buffers and past out_cap, where only lengths count; in
-// between, a loop that checks its buffers once per word of input.
+// Decodes the codes from bit position p of `in` into *op_io, moving it on,
+// and returns the bit position after them. It goes on while the next
+// reload starts at or before in_last and the output stands at or before
+// out_last; the caller makes sure that every match source lies in the
+// output (16 bytes are there before *op_io), that in_last leaves at least
+// 13 bytes of input, and out_last 24 bytes of room.
 //
-// That loop keeps the stream in a register rotated so that bit 31 holds
-// the first bit of the next code, which tells a match (1) from a literal
-// (0), and bits 0-7 the rest of it: the literal's byte, or the match's
-// distance - 1 and length - 1. Taking a code rotates the register by its
-// width; the bits it leaves behind land at the top, below bit 31, where
-// they never reach the bits still to come. `m` is the count of bits still
-// in the register less 9, so m >= 0 means a whole code of either kind is
-// there. The register is reloaded from the next word at the input position
-// that `ip` and `m` give together: the bit -1 - m (0 to 8) of the byte at
-// ip. Each reload moves ip on by exactly 3 bytes and brings 24 to 32 bits,
-// enough for two codes, at most three.
+// The stream sits in a register rotated so that bit 31 holds the first bit
+// of the next code, which tells a match (1) from a literal (0), and bits
+// 0-7 the rest of it: the literal's byte, or the match's distance - 1 and
+// length - 1. Taking a code rotates the register by its width; the bits it
+// leaves behind land at the top, below bit 31, where they never reach the
+// bits still to come. `m` is the count of bits still in the register less
+// 9, so m >= 0 means a whole code of either kind is there. A reload reads
+// the word at ip, whose bit -1 - m (0 to 8) is the next one, and moves ip
+// on by exactly 3 bytes: it brings 24 to 32 bits, enough for two codes, at
+// most three, which store at most 24 bytes.
 //
 // A match of 8 bytes or fewer that reaches no later than its own first
 // byte stores eight bytes whatever its length, in two words; the bytes
 // past its end are stored again, rightly, by the codes that follow, since
-// the loop runs only while at least 63 bits (seven codes) follow it.
+// at least 13 bytes of input, seven codes, follow every reload. Inlined
+// into both callers, where its locals stay in registers.
+__attribute__((always_inline)) static inline uint32_t run_words(const uint8_t* in, uint32_t p, uint8_t** op_io, const uint8_t* in_last,
+                          uint8_t* out_last) {
+  const uint8_t* ip = in + (p >> 3);
+  uint8_t* op = *op_io;
+  int32_t m = -1 - (int32_t)(p & 7);
+  int32_t budget = 0;
+  uint32_t x;
+  unsigned d;
+  unsigned l;
+  const uint8_t* from;
+reload:
+  // Reloads left before the buffers must be checked again: at 3 bytes of
+  // input and at most 24 bytes of output each.
+  if (--budget < 0) {
+    uint32_t by_in;
+    uint32_t by_out;
+    if (ip > in_last || op > out_last) {
+      *op_io = op;
+      return (uint32_t)(ip - in) * 8 - 1 - (uint32_t)m;
+    }
+    by_in = (uint32_t)(in_last - ip) / 4;
+    by_out = (uint32_t)(out_last - op) / 32;
+    budget = (int32_t)(by_in < by_out ? by_in : by_out);
+  }
+  x = load_word(ip);
+  ip += 3;
+  {
+    const unsigned k = (unsigned)-m;
+    x = (x >> k) | (x << (32 - k));
+  }
+  m += 24;
+  if ((x & 0x80000000u) != 0) {
+    goto match;
+  }
+literal:
+  *op++ = (uint8_t)x;
+  m -= 9;
+  if (m < 0) {
+    goto reload;
+  }
+  x = (x >> 9) | (x << 23);
+  if ((x & 0x80000000u) == 0) {
+    goto literal;
+  }
+match:
+  // The fields as they lie: distance - 1 in bits 0-3, (length - 1) times
+  // 16 in bits 4-6.
+  d = x & 15;
+  l = x & 0x70;
+  from = op - d;
+  if (l == 0) {
+    // Most matches in text are of one byte: 8 bits where a literal takes 9.
+    *op++ = from[-1];
+  } else if (l <= d << 4) {
+    copy_eight(op, from - 1);
+    op += (l >> 4) + 1;
+  } else {
+    // Byte by byte, which repeats the bytes just stored: the length is
+    // beyond the distance.
+    l = (l >> 4) + 1;
+    do {
+      *op++ = from[-1];
+      ++from;
+    } while (--l != 0);
+  }
+  m -= 8;
+  if (m < 0) {
+    goto reload;
+  }
+  x = (x >> 8) | (x << 24);
+  if ((x & 0x80000000u) == 0) {
+    goto literal;
+  }
+  goto match;
+}
+#else
+// Never called: the callers test MIVO_WORDS first.
+static uint32_t run_words(const uint8_t* in, uint32_t p, uint8_t** op_io, const uint8_t* in_last,
+                          uint8_t* out_last) {
+  (void)in;
+  (void)op_io;
+  (void)in_last;
+  (void)out_last;
+  return p;
+}
+#endif
+
+// Codes one at a time while a match may reach before the first byte, near
+// the ends of both buffers and past out_cap, where only lengths count; in
+// between, words where the core has them.
 uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
   uint32_t p = 0;  // bit position of the next code
   uint32_t n = 0;  // bytes decoded
@@ -139,132 +226,143 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
     return MIVO_DECODE_TOO_LONG;
   }
   for (;;) {
+    const uint32_t left = in_len * 8 - p;
+    const uint32_t i = p >> 3;
+    uint32_t v;
     if (MIVO_WORDS && n >= CODEC_MAX_DISTANCE && out_cap >= 24 && n <= out_cap - 24 &&
-        (p >> 3) + 13 <= in_len) {
-      const uint8_t* ip = in + (p >> 3);
-      const uint8_t* const in_last = in + in_len - 13;
+        i + 13 <= in_len) {
       uint8_t* op = out + n;
-      uint8_t* const out_last = out + out_cap - 24;
-      int32_t m = -1 - (int32_t)(p & 7);
-      int32_t budget = 0;
-      uint32_t x;
-      unsigned d;
-      unsigned l;
-      const uint8_t* from;
-    reload:
-      // Every reload reads 4 bytes and moves ip on by 3; each stores at
-      // most 24 bytes, words included.
-      if (--budget < 0) {
-        const uint32_t by_in = (uint32_t)(in_last - ip) / 4;
-        const uint32_t by_out = (uint32_t)(out_last - op) / 32;
-        if (ip > in_last || op > out_last) {
-          goto leave;
-        }
-        budget = (int32_t)(by_in < by_out ? by_in : by_out);
-      }
-      x = load_word(ip);
-      ip += 3;
-      {
-        const unsigned k = (unsigned)-m;
-        x = (x >> k) | (x << (32 - k));
-      }
-      m += 24;
-      if ((x & 0x80000000u) != 0) {
-        goto match;
-      }
-    literal:
-      *op++ = (uint8_t)x;
-      m -= 9;
-      if (m < 0) {
-        goto reload;
-      }
-      x = (x >> 9) | (x << 23);
-      if ((x & 0x80000000u) == 0) {
-        goto literal;
-      }
-    match:
-      // The fields as they lie: distance - 1 in bits 0-3, (length - 1)
-      // times 16 in bits 4-6.
-      d = x & 15;
-      l = x & 0x70;
-      from = op - d;
-      if (l == 0) {
-        // Most matches in text are of one byte: 8 bits where a literal
-        // takes 9.
-        *op++ = from[-1];
-      } else if (MIVO_WORDS && l <= d << 4) {
-        copy_eight(op, from - 1);
-        op += (l >> 4) + 1;
-      } else {
-        // Byte by byte, which also repeats the bytes just stored when the
-        // length is beyond the distance.
-        l = (l >> 4) + 1;
-        do {
-          *op++ = from[-1];
-          ++from;
-        } while (--l != 0);
-      }
-      m -= 8;
-      if (m < 0) {
-        goto reload;
-      }
-      x = (x >> 8) | (x << 24);
-      if ((x & 0x80000000u) == 0) {
-        goto literal;
-      }
-      goto match;
-    leave:
+      p = run_words(in, p, &op, in + in_len - 13, out + out_cap - 24);
       n = (uint32_t)(op - out);
-      p = (uint32_t)(ip - in) * 8 - 1 - (uint32_t)m;
+      continue;
     }
-    {
-      const uint32_t left = in_len * 8 - p;
-      const uint32_t i = p >> 3;
-      uint32_t v;
-      if (left < CODEC_MATCH_BITS) {
+    if (left < CODEC_MATCH_BITS) {
+      return n;
+    }
+    v = in[i];
+    if (i + 1 < in_len) {
+      v |= (uint32_t)in[i + 1] << 8;
+    }
+    v >>= p & 7;
+    if ((v & 1) != 0) {
+      const uint32_t distance = ((v >> 1) & 15) + 1;
+      unsigned length = ((v >> 5) & 7) + 1;
+      p += CODEC_MATCH_BITS;
+      for (; length != 0; --length, ++n) {
+        if (n < out_cap) {
+          out[n] = n >= distance ? out[n - distance] : 0;
+        }
+      }
+    } else {
+      if (left < CODEC_LITERAL_BITS) {
         return n;
       }
-      v = in[i];
-      if (i + 1 < in_len) {
-        v |= (uint32_t)in[i + 1] << 8;
+      p += CODEC_LITERAL_BITS;
+      if (n < out_cap) {
+        out[n] = (uint8_t)(v >> 1);
       }
-      v >>= p & 7;
-      if ((v & 1) != 0) {
-        const uint32_t distance = ((v >> 1) & 15) + 1;
-        unsigned length = ((v >> 5) & 7) + 1;
-        p += CODEC_MATCH_BITS;
-        for (; length != 0; --length, ++n) {
-          if (n < out_cap) {
-            out[n] = n >= distance ? out[n - distance] : 0;
-          }
-        }
-      } else {
-        if (left < CODEC_LITERAL_BITS) {
-          return n;
-        }
-        p += CODEC_LITERAL_BITS;
-        if (n < out_cap) {
-          out[n] = (uint8_t)(v >> 1);
-        }
-        ++n;
-      }
+      ++n;
     }
   }
 }
 
+// The record as decode_step keeps it, so that the two calls may even take
+// turns on one stream: the ring holds the last 16 bytes, `mark` and `run`
+// a match cut short by a full buffer, code_bits fewer than 9 pending bits.
+// Codes go one at a time for the first 16 bytes of a call, whose matches
+// may reach into the ring, and near the ends of both buffers; in between,
+// in words where the core has them, straight into `out`, which then fills
+// the ring afresh.
 CodecResult decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written) {
+  uint8_t* const ring = s->window;
   uint32_t n = 0;
+  uint32_t pos = s->in_pos < len ? s->in_pos : len;
+  uint32_t bits = s->code_bits;
+  unsigned have = s->code_len & 15u;
+  unsigned at = s->out_bit & 15u;
+  unsigned mark = s->mark;
+  unsigned run = (unsigned)s->run & 15u;
+  CodecResult r;
   for (;;) {
-    if (n >= out_cap) {
-      *written = n;
-      return CODEC_OUTPUT_FULL;
+    unsigned width;
+    uint8_t byte;
+    for (; run != 0; --run) {
+      if (n == out_cap) {
+        r = CODEC_OUTPUT_FULL;
+        goto finish;
+      }
+      byte = ring[mark & 15u];
+      mark = (mark + 1) & 15u;
+      ring[at] = byte;
+      at = (at + 1) & 15u;
+      out[n++] = byte;
     }
-    const CodecResult r = decode_step(s, out + n, in, len, 0);
-    if (r != CODEC_OUTPUT_FULL) {
-      *written = n;
-      return r;
+    // The words need the pending bits to be the top of the byte before
+    // in[pos], and a bound on the bit positions they count in.
+    if (MIVO_WORDS && n >= CODEC_MAX_DISTANCE && out_cap - n >= 24 && len - pos >= 13 &&
+        (have == 0 || (pos != 0 && have <= 8))) {
+      const uint32_t span = len - pos < ((uint32_t)1 << 26) ? len - pos : ((uint32_t)1 << 26);
+      const uint8_t* const base = in + pos - (have != 0);
+      uint8_t* op = out + n;
+      uint32_t p =
+          run_words(base, have != 0 ? 8 - have : 0, &op, in + pos + span - 13, out + out_cap - 24);
+      unsigned i;
+      n = (uint32_t)(op - out);
+      pos = (uint32_t)(base - in) + (p >> 3);
+      bits = 0;
+      have = 0;
+      if ((p & 7) != 0) {
+        bits = (uint32_t)in[pos] >> (p & 7);
+        have = 8 - (p & 7);
+        ++pos;
+      }
+      for (i = 0; i < 16; ++i) {
+        ring[i] = out[n - 16 + i];
+      }
+      at = 0;
     }
-    ++n;
+    while (have < CODEC_LITERAL_BITS && pos < len) {
+      bits |= (uint32_t)in[pos++] << have;
+      have += 8;
+    }
+    width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
+    if (have < width) {
+      r = len == 0 ? CODEC_DONE : CODEC_NEED_INPUT;
+      pos = 0;
+      goto finish;
+    }
+    if (n == out_cap) {
+      r = CODEC_OUTPUT_FULL;
+      goto finish;
+    }
+    byte = (uint8_t)(bits >> 1);
+    bits >>= width;
+    have -= width;
+    if (width == CODEC_MATCH_BITS) {
+      // distance - 1 in bits 0-3, length - 1 in bits 4-6.
+      mark = (at + 15u - (byte & 15u)) & 15u;
+      run = ((unsigned)byte >> 4 & 7u) + 1;
+    } else {
+      ring[at] = byte;
+      at = (at + 1) & 15u;
+      out[n++] = byte;
+    }
   }
+finish:
+  // A full buffer may leave a byte taken and not needed yet: it goes back
+  // to the input, which the caller passes again.
+  if (have > 8 && pos != 0) {
+    have -= 8;
+    --pos;
+    bits &= (1u << have) - 1;
+  }
+  s->code_bits = bits;
+  s->code_len = (uint8_t)have;
+  s->in_pos = pos;
+  s->out_bit = (uint8_t)at;
+  s->mark = (uint8_t)mark;
+  s->run = (int32_t)run;
+  *written = n;
+  return r;
 }

@@ -241,6 +241,48 @@ TEST(DecodeBuffer, GivesTheSameBytesForAnyCapacityAndSplit) {
   }
 }
 
+// The record means the same to both calls, so one stream may go through
+// either at every call, each with its own protocol.
+TEST(DecodeBuffer, TakesTurnsWithTheStepOnOneRecord) {
+  std::mt19937 rng(41);
+  for (int trial = 0; trial < 200; ++trial) {
+    const Bytes stream =
+        trial % 2 == 0 ? encode(compressible(rng, rng() % 4000)) : random_stream(rng, rng() % 500);
+    const Bytes want = decode(stream);
+    const Splitter split = random_split(rng(), 1 + rng() % 300);
+    CodecState state{};
+    Bytes got;
+    std::size_t pos = 0;
+    std::uint32_t len = stream.empty() ? 0 : split(stream.size());
+    for (int calls = 0;; ++calls) {
+      ASSERT_LT(calls, 100000) << "trial " << trial;
+      CodecResult r;
+      if (rng() % 3 == 0) {
+        std::uint8_t byte = 0;
+        r = decode_step(&state, &byte, stream.data() + pos, len, nullptr);
+        if (r == CODEC_OUTPUT_FULL) {
+          got.push_back(byte);
+        }
+      } else {
+        Bytes out(1 + rng() % 100);
+        std::uint32_t written = 0;
+        r = decode_buffer(&state, out.data(), std::uint32_t(out.size()), stream.data() + pos, len,
+                          &written);
+        got.insert(got.end(), out.begin(), out.begin() + written);
+      }
+      if (r == CODEC_DONE) {
+        break;
+      }
+      if (r == CODEC_NEED_INPUT) {
+        pos += len;
+        const std::size_t left = stream.size() - pos;
+        len = left == 0 ? 0 : split(left);
+      }
+    }
+    ASSERT_EQ(got, want) << "trial " << trial;
+  }
+}
+
 TEST(DecodeBuffer, EmptyStreamIsDoneAtOnce) {
   CodecState state{};
   std::uint8_t out[4] = {kPoison, kPoison, kPoison, kPoison};
