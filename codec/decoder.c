@@ -86,6 +86,16 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 #else
 #define MIVO_WORDS 0
 #endif
+// Desktop and server cores guess every branch and pay some 15 cycles for a
+// wrong guess; whether the next code is a literal or a match of one byte
+// is a coin toss in text, so there the word loop stores either kind's byte
+// without a branch. A microcontroller pays a cycle or two for a branch and
+// one for every instruction, so there it branches.
+#if MIVO_WORDS && (defined(__x86_64__) || defined(__i386__))
+#define MIVO_GUESSES_BRANCHES 1
+#else
+#define MIVO_GUESSES_BRANCHES 0
+#endif
 
 #if MIVO_WORDS
 // The four bytes at p, the first in the low bits.
@@ -104,6 +114,25 @@ static void copy_eight(uint8_t* to, const uint8_t* from) {
   __builtin_memcpy(to, &w, 4);
   __builtin_memcpy(&w, from + 4, 4);
   __builtin_memcpy(to + 4, &w, 4);
+}
+
+// Stores at op a match of distance d + 1 whose field l, its length - 1
+// times 16, is not 0, and returns the end of it.
+__attribute__((always_inline)) static inline uint8_t* copy_longer(uint8_t* op, unsigned d,
+                                                                  unsigned l) {
+  const uint8_t* from = op - d;
+  if (l <= d << 4) {
+    copy_eight(op, from - 1);
+    return op + (l >> 4) + 1;
+  }
+  // Byte by byte, which repeats the bytes just stored: the length is
+  // beyond the distance.
+  l = (l >> 4) + 1;
+  do {
+    *op++ = from[-1];
+    ++from;
+  } while (--l != 0);
+  return op;
 }
 
 // Decodes the codes from bit position p of `in` into *op_io, moving it on,
@@ -129,16 +158,15 @@ static void copy_eight(uint8_t* to, const uint8_t* from) {
 // past its end are stored again, rightly, by the codes that follow, since
 // at least 13 bytes of input, seven codes, follow every reload. Inlined
 // into both callers, where its locals stay in registers.
-__attribute__((always_inline)) static inline uint32_t run_words(const uint8_t* in, uint32_t p, uint8_t** op_io, const uint8_t* in_last,
-                          uint8_t* out_last) {
+__attribute__((always_inline)) static inline uint32_t run_words(const uint8_t* in, uint32_t p,
+                                                                uint8_t** op_io,
+                                                                const uint8_t* in_last,
+                                                                uint8_t* out_last) {
   const uint8_t* ip = in + (p >> 3);
   uint8_t* op = *op_io;
   int32_t m = -1 - (int32_t)(p & 7);
   int32_t budget = 0;
   uint32_t x;
-  unsigned d;
-  unsigned l;
-  const uint8_t* from;
 reload:
   // Reloads left before the buffers must be checked again: at 3 bytes of
   // input and at most 24 bytes of output each.
@@ -160,6 +188,36 @@ reload:
     x = (x >> k) | (x << (32 - k));
   }
   m += 24;
+#if MIVO_GUESSES_BRANCHES
+next:
+  // A literal and a match of one byte both store one byte, the one picked
+  // by a mask; only longer matches branch.
+  {
+    const uint32_t match = x >> 31;
+    const uint32_t pick = 0u - match;
+    const uint32_t copied = op[-(int32_t)(x & 15) - 1];
+    const unsigned width = CODEC_LITERAL_BITS - match;
+    if ((x & 0x80000070u) > 0x80000000u) {
+      goto longer;
+    }
+    *op++ = (uint8_t)((copied & pick) | (x & ~pick));
+    m -= (int32_t)width;
+    if (m < 0) {
+      goto reload;
+    }
+    x = (x >> width) | (x << (32 - width));
+    goto next;
+  }
+longer:
+  op = copy_longer(op, x & 15, x & 0x70);
+  m -= 8;
+  if (m < 0) {
+    goto reload;
+  }
+  x = (x >> 8) | (x << 24);
+  goto next;
+}
+#else
   if ((x & 0x80000000u) != 0) {
     goto match;
   }
@@ -176,23 +234,12 @@ literal:
 match:
   // The fields as they lie: distance - 1 in bits 0-3, (length - 1) times
   // 16 in bits 4-6.
-  d = x & 15;
-  l = x & 0x70;
-  from = op - d;
-  if (l == 0) {
+  if ((x & 0x70) == 0) {
     // Most matches in text are of one byte: 8 bits where a literal takes 9.
-    *op++ = from[-1];
-  } else if (l <= d << 4) {
-    copy_eight(op, from - 1);
-    op += (l >> 4) + 1;
+    *op = op[-(int32_t)(x & 15) - 1];
+    ++op;
   } else {
-    // Byte by byte, which repeats the bytes just stored: the length is
-    // beyond the distance.
-    l = (l >> 4) + 1;
-    do {
-      *op++ = from[-1];
-      ++from;
-    } while (--l != 0);
+    op = copy_longer(op, x & 15, x & 0x70);
   }
   m -= 8;
   if (m < 0) {
@@ -204,6 +251,7 @@ match:
   }
   goto match;
 }
+#endif
 #else
 // Never called: the callers test MIVO_WORDS first.
 static uint32_t run_words(const uint8_t* in, uint32_t p, uint8_t** op_io, const uint8_t* in_last,
