@@ -23,11 +23,11 @@ cmake_minimum_required(VERSION 3.25)
 # everywhere.
 set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code buffer_frame
   encoder_code encoder_frame state wide_helpers)
-set(goals_cortex-m0  200 32 320 - - - 800 88 52 no)
+set(goals_cortex-m0  200 32 320 32 - - 800 88 52 no)
 set(goals_cortex-m3  200 - - - - - 800 88 52 no)
 set(goals_rv32imc    220 - 220 - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
-set(goals_atmega328p 500 - - - - - - - 51 yes)
+set(goals_atmega328p 500 - 500 - - - - - 51 yes)
 
 set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best)
 # The goal columns of each step.
