@@ -35,9 +35,11 @@ file(WRITE "${OUTPUT}" "/* SPDX-License-Identifier: MIT */
 #define ${macro}_SIZE ${size}u
 #define ${macro}_PACKED_SIZE ${packed}u
 
+// clang-format off
 static const uint8_t ${NAME}[${macro}_PACKED_SIZE] PROGMEM = {
 ${listing}
 };
+// clang-format on
 
 #endif
 ")
