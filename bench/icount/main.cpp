@@ -231,7 +231,7 @@ void calibrate(const char* name, Drive drive, uint32_t rounds, uint32_t expected
 
 }  // namespace
 
-extern "C" int board_main() {
+extern "C" bool board_main() {
   calibrate("empty", calibrate_empty, 0, 1);
   calibrate("loop-1", calibrate_loop, 1, 2 + 2 * 1);
   calibrate("loop-1000", calibrate_loop, 1000, 2 + 2 * 1000);

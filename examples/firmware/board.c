@@ -27,7 +27,7 @@ void print_number(uint32_t n, unsigned base) {
   print(p);
 }
 
-void finish(int ok) {
+void finish(bool ok) {
   /* On a 32-bit core the exit request takes the reason itself, not a
      pointer to a parameter block. */
   semihost(kExit, ok ? APPLICATION_EXIT : RUN_TIME_ERROR);
@@ -42,12 +42,16 @@ extern uint32_t stack_top[];
 __attribute__((noreturn)) void reset(void);
 __attribute__((noreturn)) void fault(void);
 
+/* Each pair of the memory map's symbols bounds one region, which the
+   checker cannot know: to it they are separate arrays. */
 void reset(void) {
   const uint32_t* from = data_load;
   uint32_t* to = data_start;
+  /* cppcheck-suppress comparePointers */
   while (to < data_end) {
     *to++ = *from++;
   }
+  /* cppcheck-suppress comparePointers */
   for (to = bss_start; to < bss_end;) {
     *to++ = 0;
   }
@@ -56,7 +60,7 @@ void reset(void) {
 
 void fault(void) {
   print("fault\n");
-  finish(0);
+  finish(false);
 }
 
 /* The core starts from here: the initial stack pointer, then the handlers

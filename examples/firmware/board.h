@@ -7,6 +7,7 @@
 #ifndef MIVO_EXAMPLES_BOARD_H
 #define MIVO_EXAMPLES_BOARD_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -14,13 +15,13 @@ extern "C" {
 #endif
 
 /* The program itself, called once its memory is set up. What it returns
-   ends the emulation: status 0 when nonzero, 1 otherwise (a fault too). */
-int board_main(void);
+   ends the emulation: status 0 when true, 1 otherwise (a fault too). */
+bool board_main(void);
 
 void print(const char* text);
 /* In decimal for base 10, in hexadecimal after "0x" for base 16. */
 void print_number(uint32_t n, unsigned base);
-__attribute__((noreturn)) void finish(int ok);
+__attribute__((noreturn)) void finish(bool ok);
 
 #ifdef __cplusplus
 }

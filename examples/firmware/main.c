@@ -19,7 +19,7 @@ static const unsigned char packed[] = {
 #define FNV_BASIS 2166136261u
 #define FNV_PRIME 16777619u
 
-static int unpack_and_check(void) {
+static bool unpack_and_check(void) {
   CodecState state = {0};
   uint8_t byte = 0;
   uint32_t at = 0;
@@ -54,8 +54,8 @@ static int unpack_and_check(void) {
   return length == kOriginalLength && hash == kOriginalChecksum && (uint32_t)counted == length;
 }
 
-int board_main(void) {
-  const int ok = unpack_and_check();
+bool board_main(void) {
+  const bool ok = unpack_and_check();
   print(ok ? "every byte matches\n" : "the bytes differ\n");
   return ok;
 }
