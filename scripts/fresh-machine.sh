@@ -35,6 +35,14 @@ if [[ ${1-} == --inside ]]; then
   eval "${readme[0]//FILE/\"$sample\"}"
   cmp "$sample" "$sample.dec"
   eval "${readme[1]}" 2>&1 | tee "$work/suite.log"
+  # The skipped tests once more, for what each says it lacks.
+  mapfile -t skipped < <(awk '/tests did not run:/ { on = 1; next }
+    on && /\(Skipped\)/ { print $1 } on && !/^[ \t]/ { on = 0 }' "$work/suite.log")
+  if ((${#skipped[@]})); then
+    numbers=$(printf ',%s' "${skipped[@]}")
+    ctest --test-dir build/test -V -I "0,0,0$numbers" 2>&1 |
+      grep -E '^[0-9]+: .*(SKIPPED|not installed|no host)' >"$work/reasons" || true
+  fi
   exit 0
 fi
 
@@ -54,7 +62,9 @@ read -r -a wanted <<<"${prerequisites#apt-get install -y }"
 echo "==> $prerequisites"
 DEBIAN_FRONTEND=noninteractive $prerequisites -qq
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mivo-fresh.XXXXXX")
+# Beside /usr on the same file system where it can be, so that the view is
+# hard links rather than copies.
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/mivo-fresh.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 git clone -q "$root" "$work/mivo"
 
@@ -122,6 +132,10 @@ env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="$
 echo "==> skipped where their tools are missing:"
 awk '/tests did not run:/ { on = 1; next } on && /\(Skipped\)/ { print } on && !/^[ \t]/ { on = 0 }' \
   "$work/suite.log" 2>/dev/null || true
+if [[ -s $work/reasons ]]; then
+  echo "==> what they lack, by test number:"
+  cat "$work/reasons"
+fi
 if ((status != 0)); then
   echo "==> FAILED on a fresh machine (status $status)"
   exit 1
