@@ -35,13 +35,14 @@ if [[ ${1-} == --inside ]]; then
   eval "${readme[0]//FILE/\"$sample\"}"
   cmp "$sample" "$sample.dec"
   eval "${readme[1]}" 2>&1 | tee "$work/suite.log"
-  # The skipped tests once more, for what each says it lacks.
+  # The skipped tests once more, for what each says it lacks (the test
+  # preset builds in build/test).
   mapfile -t skipped < <(awk '/tests did not run:/ { on = 1; next }
     on && /\(Skipped\)/ { print $1 } on && !/^[ \t]/ { on = 0 }' "$work/suite.log")
   if ((${#skipped[@]})); then
     numbers=$(printf ',%s' "${skipped[@]}")
     ctest --test-dir build/test -V -I "0,0,0$numbers" 2>&1 |
-      grep -E '^[0-9]+: .*(SKIPPED|not installed|no host)' >"$work/reasons" || true
+      grep -E '^[0-9]+: .*(SKIPPED|not installed)' >"$work/reasons" || true
   fi
   exit 0
 fi
