@@ -79,12 +79,11 @@ void main(void) {
   uint32_t length = 0;
   uint32_t hash = FNV_BASIS;
   int32_t counted = 0;
-  CodecResult r;
 
   serial_start();
   memset(&state, 0, sizeof state);
   for (;;) {
-    r = decode_step(&state, &byte, packed, len, &counted);
+    const CodecResult r = decode_step(&state, &byte, packed, len, &counted);
     if (r == CODEC_OUTPUT_FULL) {
       hash = (hash ^ byte) * FNV_PRIME;
       ++length;
