@@ -270,16 +270,6 @@ match:
   goto match;
 }
 #endif
-#else
-// Never called: the callers test MIVO_WORDS first.
-static uint32_t run_words(const uint8_t* in, uint32_t p, uint8_t** op_io, const uint8_t* in_last,
-                          uint8_t* out_last) {
-  (void)in;
-  (void)op_io;
-  (void)in_last;
-  (void)out_last;
-  return p;
-}
 #endif
 
 // Codes one at a time while a match may reach before the first byte, near
@@ -294,8 +284,8 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
   for (;;) {
     // The next 16 bits at most, which an int of every target holds.
     unsigned v;
-    if (MIVO_WORDS && n >= CODEC_MAX_DISTANCE && out_cap >= 24 && n <= out_cap - 24 &&
-        in_len >= 13) {
+#if MIVO_WORDS
+    if (n >= CODEC_MAX_DISTANCE && out_cap >= 24 && n <= out_cap - 24 && in_len >= 13) {
       uint8_t* op = out + n;
       const uint32_t q = run_words(in, p, &op, in + in_len - 13, out + out_cap - 24);
       n = (uint32_t)(op - out);
@@ -304,6 +294,7 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
       p = q & 7;
       continue;
     }
+#endif
     if (in_len == 0) {
       return n;
     }
@@ -341,103 +332,56 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
   }
 }
 
-// The record as decode_step keeps it, so that the two calls may even take
-// turns on one stream: the ring holds the last 16 bytes, `mark` and `run`
-// a match cut short by a full buffer, code_bits fewer than 9 pending bits.
-// Codes go one at a time for the first 16 bytes of a call, whose matches
-// may reach into the ring, and near the ends of both buffers; in between,
-// in words where the core has them, straight into `out`, which then fills
-// the ring afresh.
+// decode_step's own record and protocol, a call of it for each byte, so the
+// two calls may even take turns on one stream. Where the core has words,
+// they decode the stretch between the first 16 bytes of a call, whose
+// matches may reach into the record's ring, and the ends of both buffers,
+// straight into `out`; the ring then takes the last 16 bytes from there.
 CodecResult decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written) {
-  uint8_t* const ring = s->window;
   uint32_t n = 0;
-  uint32_t pos = s->in_pos < len ? s->in_pos : len;
-  uint32_t bits = s->code_bits;
-  unsigned have = s->code_len & 15u;
-  unsigned at = s->out_bit & 15u;
-  unsigned mark = s->mark;
-  unsigned run = (unsigned)s->run & 15u;
   CodecResult r;
   for (;;) {
-    unsigned width;
-    uint8_t byte;
-    for (; run != 0; --run) {
-      if (n == out_cap) {
-        r = CODEC_OUTPUT_FULL;
-        goto finish;
-      }
-      byte = ring[mark & 15u];
-      mark = (mark + 1) & 15u;
-      ring[at] = byte;
-      at = (at + 1) & 15u;
-      out[n++] = byte;
-    }
-    // The words need the pending bits to be the top of the byte before
-    // in[pos], and a bound on the bit positions they count in.
-    if (MIVO_WORDS && n >= CODEC_MAX_DISTANCE && out_cap - n >= 24 && len - pos >= 13 &&
-        (have == 0 || (pos != 0 && have <= 8))) {
+#if MIVO_WORDS
+    // The words need no match in progress, and the pending bits (fewer
+    // than 9) to be the top of the byte before in[in_pos]; their bit
+    // positions stay below 2^29.
+    const uint32_t pos = s->in_pos;
+    const unsigned have = s->code_len;
+    if (s->run == 0 && n >= CODEC_MAX_DISTANCE && out_cap - n >= 24 && pos <= len &&
+        len - pos >= 13 && have <= 8 && (have == 0 || pos != 0)) {
       const uint32_t span = len - pos < ((uint32_t)1 << 26) ? len - pos : ((uint32_t)1 << 26);
       const uint8_t* const base = in + pos - (have != 0);
       uint8_t* op = out + n;
-      uint32_t p =
+      const uint32_t p =
           run_words(base, have != 0 ? 8 - have : 0, &op, in + pos + span - 13, out + out_cap - 24);
+      const uint32_t next = (uint32_t)(base - in) + (p >> 3);
       unsigned i;
       n = (uint32_t)(op - out);
-      pos = (uint32_t)(base - in) + (p >> 3);
-      bits = 0;
-      have = 0;
+      s->in_pos = next;
+      s->code_bits = 0;
+      s->code_len = 0;
       if ((p & 7) != 0) {
-        bits = (uint32_t)in[pos] >> (p & 7);
-        have = 8 - (p & 7);
-        ++pos;
+        s->code_bits = (uint32_t)in[next] >> (p & 7);
+        s->code_len = (uint8_t)(8 - (p & 7));
+        s->in_pos = next + 1;
       }
       for (i = 0; i < 16; ++i) {
-        ring[i] = out[n - 16 + i];
+        s->window[i] = out[n - 16 + i];
       }
-      at = 0;
+      s->out_bit = 0;
     }
-    while (have < CODEC_LITERAL_BITS && pos < len) {
-      bits |= (uint32_t)in[pos++] << have;
-      have += 8;
-    }
-    width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
-    if (have < width) {
-      r = len == 0 ? CODEC_DONE : CODEC_NEED_INPUT;
-      pos = 0;
-      goto finish;
-    }
+#endif
     if (n == out_cap) {
       r = CODEC_OUTPUT_FULL;
-      goto finish;
+      break;
     }
-    byte = (uint8_t)(bits >> 1);
-    bits >>= width;
-    have -= width;
-    if (width == CODEC_MATCH_BITS) {
-      // distance - 1 in bits 0-3, length - 1 in bits 4-6.
-      mark = (at + 15u - (byte & 15u)) & 15u;
-      run = ((unsigned)byte >> 4 & 7u) + 1;
-    } else {
-      ring[at] = byte;
-      at = (at + 1) & 15u;
-      out[n++] = byte;
+    r = decode_step(s, out + n, in, len, 0);
+    if (r != CODEC_OUTPUT_FULL) {
+      break;
     }
+    ++n;
   }
-finish:
-  // A full buffer may leave a byte taken and not needed yet: it goes back
-  // to the input, which the caller passes again.
-  if (have > 8 && pos != 0) {
-    have -= 8;
-    --pos;
-    bits &= (1u << have) - 1;
-  }
-  s->code_bits = bits;
-  s->code_len = (uint8_t)have;
-  s->in_pos = pos;
-  s->out_bit = (uint8_t)at;
-  s->mark = (uint8_t)mark;
-  s->run = (int32_t)run;
   *written = n;
   return r;
 }

@@ -48,6 +48,7 @@ Bytes one_shot(OneShot fn, const Bytes& input) {
 
 // Data a firmware embeds, in stretches of a random kind: runs of one byte,
 // text of a few letters, a stretch copied from a little way back, noise.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 Bytes mixed_data(std::mt19937& rng, std::size_t n) {
   Bytes b;
   b.reserve(n);
