@@ -48,7 +48,11 @@ typedef enum CodecResult {
  * A record that was never zeroed (or was hit by a stray store) cannot make
  * a step touch memory outside the record and the caller's buffers, nor run
  * without bound: every field that indexes or shifts is masked or clamped
- * on entry. What such a record decodes to is unspecified. */
+ * on entry. What such a record decodes to is unspecified.
+ *
+ * "Decoder" below is decode_step and decode_buffer alike, which keep the
+ * record the same way and may take turns on one stream; mivo_decode keeps
+ * no record. */
 typedef struct CodecState {
   /* Encoder: [0..7] the lookahead in reverse stream order, window[7] the
    *   next byte to encode; [8..23] the history, window[8] the byte encoded

@@ -93,8 +93,9 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 }
 
 // Where the core loads and stores 32-bit words at any address, and the
-// first byte is the low one, the buffer calls decode most of a stream in
-// words (run_words); elsewhere (Cortex-M0, RISC-V, AVR, big-endian cores)
+// first byte is the low one (Cortex-M3 and up, x86, AArch64), the buffer
+// calls decode most of a stream in words (run_words); elsewhere
+// (Cortex-M0, RISC-V, AVR, the SDCC targets, big-endian cores)
 // they decode it a code at a time, in less code. Both give the same bytes,
 // and the code at a time is what they do near the ends of the buffers on
 // every core.
@@ -109,7 +110,7 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 // is a coin toss in text, so there the word loop stores either kind's byte
 // without a branch. A microcontroller pays a cycle or two for a branch and
 // one for every instruction, so there it branches.
-#if MIVO_WORDS && (defined(__x86_64__) || defined(__i386__))
+#if MIVO_WORDS && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
 #define MIVO_GUESSES_BRANCHES 1
 #else
 #define MIVO_GUESSES_BRANCHES 0
@@ -123,9 +124,10 @@ static uint32_t load_word(const uint8_t* p) {
   return w;
 }
 
-// Stores the eight bytes at `from` to `to`, four at a time: `from` lies
-// before `to`, and where they overlap only the bytes before `to` are
-// read before they are stored.
+// Stores the eight bytes at `from` to `to`, four at a time. `from` lies
+// before `to`; where the two overlap, the first `to - from` bytes stored
+// are the bytes before `to`, which is all a match no longer than its
+// distance takes.
 static void copy_eight(uint8_t* to, const uint8_t* from) {
   uint32_t w;
   __builtin_memcpy(&w, from, 4);

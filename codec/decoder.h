@@ -26,14 +26,14 @@ CodecResult decode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
 #define MIVO_DECODE_TOO_LONG 0xFFFFFFFFu
 
 /* Decodes the whole stream in[0..in_len) in one call, into out, the same
- * bytes decode_step gives for it. Returns the decoded length and writes
- * min(length, out_cap) bytes of it, nothing beyond out[out_cap - 1]: a
- * return above out_cap says the buffer was short and holds the first
+ * bytes decode_step gives for it. Returns the decoded length and stores
+ * the first min(length, out_cap) of its bytes in out[0..], nothing else:
+ * a return above out_cap says the buffer was short and holds the first
  * out_cap bytes. So mivo_decode(in, in_len, NULL, 0) gives the size to
  * provide. `out` may be null only when out_cap is 0. For in_len above
- * MIVO_DECODE_MAX_INPUT it writes nothing and returns MIVO_DECODE_TOO_LONG.
- * Keeps nothing between calls: the buffer `out` is its own history, and
- * no state record is needed. */
+ * MIVO_DECODE_MAX_INPUT it stores nothing and returns MIVO_DECODE_TOO_LONG.
+ * The caller keeps nothing between calls: the buffer `out` is its own
+ * history, and no state record is needed. */
 uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
 
 /* Resumable, for a stream that arrives and leaves in pieces of any size:
@@ -45,12 +45,16 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
  *   CODEC_NEED_INPUT: all of `in` has been taken; take out[0..*written) and
  *     pass the next piece, or len 0 once the stream has ended.
  *   CODEC_DONE: take out[0..*written); the stream is complete.
+ * A full buffer is answered with CODEC_OUTPUT_FULL even when no byte
+ * follows; the next call then says so. Nothing is stored beyond
+ * out[*written - 1].
  * Between calls the caller keeps the record (zeroed before the first call
  * of a stream; it holds the history, so `out` need not survive a call),
  * and on CODEC_OUTPUT_FULL the input buffer as it was passed. The bytes
- * are decode_step's for any split of the input and any out_cap. out_cap
- * must be at least 1: with 0 nothing can be stored, and a call returns
- * CODEC_OUTPUT_FULL as soon as a byte is due. */
+ * are decode_step's for any split of the input and any out_cap, and the
+ * record is decode_step's too, so the two calls may take turns on one
+ * stream. out_cap must be at least 1: with 0 every call stores nothing
+ * and returns CODEC_OUTPUT_FULL. */
 CodecResult decode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written);
 
