@@ -257,7 +257,7 @@ void calibrate(const char* name, Drive drive, uint32_t rounds, uint32_t expected
 // which the host's tests never run: outside the count, random bit strings
 // (matches longer than their distance and reaching before the start
 // among them) through mivo_decode, whole and into a short buffer, and
-// through decode_buffer in pieces of every size from 1 to 40 bytes, each
+// through decode_buffer in pieces of every size from 1 to 24 bytes, each
 // against decode_step.
 constexpr uint32_t kCheckLargest = 240;
 uint8_t check_stream[kCheckLargest];

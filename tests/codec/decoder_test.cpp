@@ -292,6 +292,20 @@ TEST(DecodeBuffer, EmptyStreamIsDoneAtOnce) {
   EXPECT_EQ(out[0], kPoison);
 }
 
+TEST(DecodeBuffer, NoRoomStoresNothingAndAnswersFull) {
+  const Bytes stream = from_hex("c2 00");  // "a"
+  CodecState state{};
+  std::uint8_t out[1] = {kPoison};
+  std::uint32_t written = 7;
+  EXPECT_EQ(decode_buffer(&state, out, 0, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(out[0], kPoison);
+  // Nothing was taken either: with room, the byte comes.
+  EXPECT_EQ(decode_buffer(&state, out, 1, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(out[0], 'a');
+}
+
 // A record of arbitrary bytes, as firmware may hand over one it never
 // zeroed: no call may reach outside the record and the buffers (heap blocks
 // of their exact size, which the address sanitizer guards), and a stream
