@@ -19,26 +19,33 @@ cmake_minimum_required(VERSION 3.25)
 # encoder may call the compiler's 64-bit helpers. A firmware links one of
 # the decoder's calls, so each is held to its goal on its own; on rv32imc
 # and AVR the one goal for "the decoder" holds for decode_step and for
-# mivo_decode alike. A target missing here keeps the rules that hold
-# everywhere.
+# mivo_decode alike. The encoder's buffer calls (mivo_encode,
+# mivo_encode_best, encode_buffer, encode_buffer_best) are measured each on
+# its own and have no goals here yet. A target missing here keeps the rules
+# that hold everywhere.
 set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code buffer_frame
-  encoder_code encoder_frame state wide_helpers)
-set(goals_cortex-m0  200 32 320 32 - - 800 88 52 no)
-set(goals_cortex-m3  200 - - - - - 800 88 52 no)
-set(goals_rv32imc    220 - 220 - - - - - 52 yes)
+  encoder_code encoder_frame encoder_call_code encoder_call_frame state wide_helpers)
+set(goals_cortex-m0  200 32 320 32 - - 800 88 - - 52 no)
+set(goals_cortex-m3  200 - - - - - 800 88 - - 52 no)
+set(goals_rv32imc    220 - 220 - - - - - - - 52 yes)
 # The CH32V003 class: 16 registers, so values that rv32imc keeps in
 # registers may have to be saved.
-set(goals_rv32ec     240 - - - - - - - 52 yes)
+set(goals_rv32ec     240 - - - - - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
-set(goals_atmega328p 500 - 500 - - - - - 51 yes)
+set(goals_atmega328p 500 - 500 - - - - - - - 51 yes)
 
-set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best)
+set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best mivo_encode
+  mivo_encode_best encode_buffer encode_buffer_best)
 # The goal columns of each step.
 set(part_decode_step decoder)
 set(part_mivo_decode one_shot)
 set(part_decode_buffer buffer)
 set(part_encode_step encoder)
 set(part_encode_step_best encoder)
+set(part_mivo_encode encoder_call)
+set(part_mivo_encode_best encoder_call)
+set(part_encode_buffer encoder_call)
+set(part_encode_buffer_best encoder_call)
 
 # Besides these, an object may only call the compiler's own helpers; the
 # decoder may call nothing at all.
@@ -237,7 +244,7 @@ foreach(object IN LISTS OBJECTS)
     set(called "${calls_.text.${step}}")
 
     set(part ${part_${step}})
-    if(NOT part STREQUAL "encoder" AND called)
+    if(part MATCHES "^(decoder|one_shot|buffer)$" AND called)
       list(JOIN called ", " names)
       string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
     endif()

@@ -36,8 +36,8 @@ for t in "${targets[@]}"; do
 done
 
 echo
-echo "| target | decode_step code | frame | mivo_decode code | frame | decode_buffer code | frame | encode_step code | frame | encode_step_best code | frame | sizeof(CodecState) |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| target | decode_step code | frame | mivo_decode code | frame | decode_buffer code | frame | encode_step code | frame | encode_step_best code | frame | mivo_encode code | frame | mivo_encode_best code | frame | encode_buffer code | frame | encode_buffer_best code | frame | sizeof(CodecState) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for t in "${targets[@]}"; do
   [[ $t == mcs51 || $t == stm8 ]] && continue
   [[ -f "build/$t/footprint.md" ]] && cat "build/$t/footprint.md"
