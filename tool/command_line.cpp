@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
-#include <memory>
-#include <thread>
-
 #include "console.h"
 #include "encoder.h"
-#include "lookahead.h"
 #include "output_file.h"
 #include "phases.h"
 
@@ -29,18 +25,6 @@ constexpr char kHelp[] =
     "Exit status: 0 when every file was packed, 1 otherwise.\n";
 
 constexpr char kVersion[] = "mivo " MIVO_VERSION "\n";
-
-// Threads that pack names ahead of their turn. Packing a small asset in
-// memory takes about as long as writing its three files, so one thread
-// leaves the writing thread waiting now and then and two keep it busy; a
-// third gains nothing. A core is left to the writing thread.
-unsigned lookahead_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores >= 3) {
-    return 2;
-  }
-  return cores == 2 ? 1 : 0;
-}
 
 }  // namespace
 
@@ -83,30 +67,18 @@ int run_tool(const std::vector<Argument>& arguments) {
   remove_outputs_on_interruption();
   const CodecStep encoder = line.best ? encode_step_best : encode_step;
   const bool several = line.names.size() > 1;
-  // With several names, the later ones are packed in memory while the
-  // files of the current one are written.
-  std::unique_ptr<Lookahead> lookahead;
-  if (several) {
-    lookahead =
-        std::make_unique<Lookahead>(line.names, encoder, kWorthAThread, lookahead_threads());
-  }
   bool all_packed = true;
-  for (std::size_t i = 0; i < line.names.size(); ++i) {
-    const Argument& name = line.names[i];
+  for (const Argument& name : line.names) {
     if (several) {
       // The name as it was given, already in the console's encoding.
       say_verbatim("==> " + name.text + " <==\n");
     }
-    const Prepared* prepared = lookahead ? lookahead->take(i) : nullptr;
     if (!name.intact) {
       say(text::compressing);
       say(text::input_open_failed);
       all_packed = false;
     } else {
-      all_packed = pack(Names(name.text), encoder, prepared) && all_packed;
-    }
-    if (lookahead) {
-      lookahead->release(i);
+      all_packed = pack(Names(name.text), encoder) && all_packed;
     }
   }
   return all_packed ? 0 : 1;

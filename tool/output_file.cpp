@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "output_file.h"
 
-#include <atomic>
-
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which they need.
@@ -12,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #endif
@@ -20,7 +19,7 @@ namespace {
 
 // Numbers the temporary files of this process; the process id tells them
 // apart from another run's.
-std::atomic<unsigned> serial{0};
+unsigned serial = 0;
 
 // Attempts at a temporary name before giving up: each one only meets an
 // older file that a killed run of the same process id left behind.
@@ -87,12 +86,12 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
   abandon();
   if (!widen(final_name, final_name_)) {
     return nullptr;
   }
-  if (older == Older::removed && !remove_older()) {
+  if (!remove_older()) {
     return nullptr;
   }
   const std::wstring folder = folder_of(final_name_, std::wstring(L"\\/:"));
@@ -167,9 +166,6 @@ void OutputFile::abandon() {
 
 void remove_outputs_on_interruption() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-InterruptionsHeldBack::InterruptionsHeldBack() = default;
-InterruptionsHeldBack::~InterruptionsHeldBack() = default;
-
 #else
 
 namespace {
@@ -223,10 +219,10 @@ const std::string& process_id() {
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
   abandon();
   final_name_ = final_name;
-  if (older == Older::removed && !remove_older()) {
+  if (!remove_older()) {
     return nullptr;
   }
   const std::string folder = folder_of(final_name, std::string("/"));
@@ -316,16 +312,5 @@ void remove_outputs_on_interruption() {
     }
   }
 }
-
-InterruptionsHeldBack::InterruptionsHeldBack() : before_() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int s : kInterruptions) {
-    sigaddset(&held, s);
-  }
-  pthread_sigmask(SIG_BLOCK, &held, &before_);
-}
-
-InterruptionsHeldBack::~InterruptionsHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 #endif

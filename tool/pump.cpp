@@ -3,12 +3,10 @@
 
 #include <memory>
 
-#include "stream_tee.h"
-
 namespace {
 
-// A block of the stream is also what the tee takes at a time.
-constexpr std::size_t kBlock = StreamTee::kBlock;
+// Blocks of a file read or written at a time.
+constexpr std::size_t kBlock = std::size_t(1) << 16;
 
 // A block that is not zeroed first: every byte is written before it is
 // read, and for a small file zeroing the blocks cost more than the codec.
@@ -44,9 +42,8 @@ class Reader {
 
 class Writer {
  public:
-  // Every block written is also put to `tee`, when there is one.
-  explicit Writer(std::FILE* file, StreamTee* tee = nullptr)
-      : file_(file), tee_(tee), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
+  explicit Writer(std::FILE* file)
+      : file_(file), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
 
   bool put(std::uint8_t byte) {
     *at_++ = byte;
@@ -56,17 +53,12 @@ class Writer {
     const std::size_t size = std::size_t(at_ - block_.get());
     flushed_ += size;
     at_ = block_.get();
-    const bool wrote = std::fwrite(at_, 1, size, file_) == size;
-    if (wrote && tee_ != nullptr && size != 0) {
-      tee_->put(at_, size);
-    }
-    return wrote;
+    return std::fwrite(at_, 1, size, file_) == size;
   }
   std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.get()); }
 
  private:
   std::FILE* file_;
-  StreamTee* tee_;
   std::unique_ptr<std::uint8_t[]> block_;
   std::uint8_t* at_;
   std::uint8_t* end_;
@@ -75,14 +67,8 @@ class Writer {
 
 }  // namespace
 
-PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink,
-                     StreamTee* tee) {
+PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
-  Writer writer(sink, tee);
-  return pump_codec(step, state, reader, writer);
-}
-
-PumpResult decode_from_tee(StreamTee& tee, CodecState& state, std::FILE* sink) {
   Writer writer(sink);
-  return pump_step<decode_step>(state, tee, writer);
+  return pump_codec(step, state, reader, writer);
 }

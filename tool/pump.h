@@ -189,16 +189,8 @@ class MemorySink {
   std::uint8_t* end_;
 };
 
-class StreamTee;
-
 // pump() over files, which are read and written in large blocks; the step
-// never sees them. Each block written to `sink` is also put to `tee`, when
-// one is given.
-PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink,
-                     StreamTee* tee = nullptr);
-
-// The decoder over the stream that `tee` hands over, into `sink`; a stream
-// the tee's writer cut short is a read failure.
-PumpResult decode_from_tee(StreamTee& tee, CodecState& state, std::FILE* sink);
+// never sees them.
+PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink);
 
 #endif

@@ -67,7 +67,7 @@ std::string sample_text(std::size_t size = 70000) {
   return s;
 }
 
-// Large enough that the decompression runs beside the compression.
+// Many blocks of every file the tool reads and writes.
 std::string large_sample() { return sample_text(400000); }
 
 const Case kSuccesses[] = {
@@ -86,7 +86,7 @@ const Case kSuccesses[] = {
      nullptr, nullptr},
     {"LargeText", sample_text(),
      success_lines(encode(to_bytes(sample_text())).size(), sample_text().size()), nullptr, nullptr},
-    {"InputDecodedWhileItIsCompressed", large_sample(),
+    {"TextOfManyBlocks", large_sample(),
      success_lines(encode(to_bytes(large_sample())).size(), large_sample().size()), nullptr,
      nullptr},
 };
@@ -264,8 +264,8 @@ std::function<void(const std::string& dir)> older(const char* name) {
 const std::string kLiterals4096 = as_text(distinct_bytes(4096));
 const std::string kLiterals1000 = as_text(distinct_bytes(1000));
 const std::string kRun8000(8000, 'a');
-// The same for an input so large that the decompression runs beside the
-// compression: the stream is 450000 bytes and the listing 2.3 MB.
+// The same for inputs of many blocks: the stream is 450000 bytes and the
+// listing 2.3 MB.
 const std::string kLiterals400k = as_text(distinct_bytes(400000));
 const std::string kRun400k(400000, 'a');
 
@@ -304,9 +304,6 @@ const Failure kFailures[] = {
      "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
          "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
      true, true, kRun8000, 6000},
-    // The decompression runs beside the compression here; its output is
-    // abandoned when an earlier phase fails, and a failure of its own is
-    // reported in its turn.
     {"LargePackedFileCannotBeWritten", older("data.bin.enc"),
      "圧縮中: 出力ファイルに書き込めません\n", false, false, kLiterals400k, 300000},
     {"LargeListingCannotBeWritten", older("data.bin.txt"),
@@ -326,66 +323,38 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class FailedRun : public testing::TestWithParam<Failure> {};
 
-// Each case alone, and between two names that pack: then the failing name
-// is packed in memory ahead of its turn, which must change nothing.
 TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const Failure& f = GetParam();
-  for (const bool among_others : {false, true}) {
-    SCOPED_TRACE(among_others ? "between two other names" : "alone");
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/data.bin", f.input);
-    f.setup(dir);
-    std::vector<std::string> args{"data.bin"};
-    std::string console = f.console;
-    std::vector<std::string> others;
-    if (among_others) {
-      others = {"first.bin", "last.bin"};
-      args = {"first.bin", "data.bin", "last.bin"};
-      console = name_line("first.bin") + kAbc + name_line("data.bin");
-      console += f.console + name_line("last.bin") + kAbc;
-    }
-    for (const std::string& name : others) {
-      write_file((dir + "/").append(name), "abc");
-    }
-    Launch launch;
-    launch.file_size_limit = f.file_size_limit;
-    const RunResult r = run_binary(MIVO_BINARY, dir, args, launch);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, printed(console));
-    EXPECT_EQ(r.err, "");
-    const Bytes stream = encode(to_bytes(f.input));
-    if (f.enc_kept) {
-      EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
-    } else if (!is_folder(dir + "/data.bin.enc")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.enc"));
-    }
-    if (f.txt_kept) {
-      EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
-    } else if (!is_folder(dir + "/data.bin.txt")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.txt"));
-    }
-    // The last phase never completed, so its file must not stand.
-    if (!is_folder(dir + "/data.bin.dec")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.dec"));
-    }
-    const Bytes abc = encode(to_bytes("abc"));
-    for (const std::string& name : others) {
-      const std::string packed = (dir + "/").append(name);
-      EXPECT_EQ(read_file(packed + ".enc"), as_text(abc)) << name;
-      EXPECT_EQ(read_file(packed + ".txt"), listing_of(abc)) << name;
-      EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
-    }
-    // Nor any temporary file: the folder holds the inputs, the files kept
-    // and the folders the case made.
-    for (const std::string& entry : folder_entries(dir)) {
-      const bool other = std::any_of(others.begin(), others.end(), [&entry](const std::string& o) {
-        return entry.compare(0, o.size(), o) == 0;
-      });
-      EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
-                  (entry == "data.bin.txt" && f.txt_kept) || other ||
-                  is_folder((dir + "/").append(entry)))
-          << entry;
-    }
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", f.input);
+  f.setup(dir);
+  Launch launch;
+  launch.file_size_limit = f.file_size_limit;
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed(f.console));
+  EXPECT_EQ(r.err, "");
+  const Bytes stream = encode(to_bytes(f.input));
+  if (f.enc_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
+  } else if (!is_folder(dir + "/data.bin.enc")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.enc"));
+  }
+  if (f.txt_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
+  } else if (!is_folder(dir + "/data.bin.txt")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.txt"));
+  }
+  // The last phase never completed, so its file must not stand.
+  if (!is_folder(dir + "/data.bin.dec")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.dec"));
+  }
+  // Nor any temporary file: the folder holds the input, the files kept and
+  // the folders the case made.
+  for (const std::string& entry : folder_entries(dir)) {
+    EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
+                (entry == "data.bin.txt" && f.txt_kept) || is_folder((dir + "/").append(entry)))
+        << entry;
   }
 }
 
@@ -395,8 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
                          });
 
 #ifndef _WIN32
-// A phase that never comes to run leaves an older file of its name alone,
-// also the decompression that a large input runs beside the compression.
+// A phase that never comes to run leaves an older file of its name alone.
 TEST(Tool, PhasesThatNeverRunLeaveOlderFilesAlone) {
   struct Case {
     std::string input;
@@ -555,9 +523,8 @@ TEST(Tool, AFileFailingInALaterPhaseDoesNotStopTheOthers) {
 }
 
 // A later name may name an output of an earlier one, which is written only
-// in that name's turn; an older file of that name, of the same size, is
-// what a look at the name before its turn finds. Each name must pack what
-// stands under its name when its turn comes.
+// in that name's turn, over an older file of that name and size. Each name
+// must pack what stands under its name when its turn comes.
 TEST(Tool, ANameThatAnEarlierNameWritesIsPackedAsThatNameWroteIt) {
   const std::string dir = make_temp_dir();
   const Bytes input = to_bytes("glyph 0x1f glyph 0x1f glyph 0x2e of the font");
@@ -585,8 +552,8 @@ TEST(Tool, ANameThatAnEarlierNameWritesIsPackedAsThatNameWroteIt) {
 }
 
 #ifndef _WIN32
-// A pipe among the names is opened only in its turn: a writer waiting at it
-// hands its bytes to that turn, and the names before it pack meanwhile.
+// A pipe among the names is read in its turn: a writer waiting at it hands
+// its bytes to that turn, and the names before it pack meanwhile.
 TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/a.bin", "abc");

@@ -8,11 +8,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #endif
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "drive.h"
@@ -33,15 +38,22 @@ const Bytes& large_stream() {
   return stream;
 }
 
+// A small input comes through a pipe that the test holds open, so that the
+// compression waits for more of it for as long as the test needs.
+const char* const kSmall = "small.bin";
+const char* const kSmallBytes = "abc";
+
 // What the tool has printed when it is in `phase` of the large input, after
-// packing `before` (each holding "abc").
-std::string printed_until(const std::vector<std::string>& before, Phase phase) {
+// packing `before` (each holding "abc"); the compression of the small input
+// prints the same.
+std::string printed_until(const std::vector<std::string>& before, Phase phase,
+                          const char* input = kLarge) {
   std::string lines;
   for (const std::string& name : before) {
     lines += name_line(name) + success_lines(4, 3);
   }
   if (!before.empty()) {
-    lines += name_line(kLarge);
+    lines += name_line(input);
   }
   lines += "圧縮中: ";
   if (phase != Phase::compression) {
@@ -55,8 +67,9 @@ std::string printed_until(const std::vector<std::string>& before, Phase phase) {
 
 // The files that stand once `phase` of the large input has begun: the
 // inputs and every complete output.
-std::vector<std::string> complete_files(const std::vector<std::string>& before, Phase phase) {
-  std::vector<std::string> files{kLarge};
+std::vector<std::string> complete_files(const std::vector<std::string>& before, Phase phase,
+                                        const char* input = kLarge) {
+  std::vector<std::string> files{input};
   for (const std::string& name : before) {
     files.insert(files.end(), {name, name + ".enc", name + ".txt", name + ".dec"});
   }
@@ -73,9 +86,8 @@ std::vector<std::string> complete_files(const std::vector<std::string>& before, 
 const char* const kSuffixes[] = {".enc", ".txt", ".dec"};
 
 // Waits until the tool has printed `expected` and opened a file beyond
-// `complete`, a temporary one (the compression of a large input opens two:
-// the decompression's output is written beside it); false when the run went
-// past that point first.
+// `complete`, the temporary one of the phase's output; false when the run
+// went past that point first.
 bool wait_for_the_phase(const Running& run, const std::string& dir, const std::string& expected,
                         const std::vector<std::string>& complete) {
   for (;;) {
@@ -113,8 +125,11 @@ struct Interruption {
   // A signal, or on Windows a console event.
   int signal;
   Phase phase;
-  // Names packed before the large input.
+  // Names packed before the input.
   std::vector<std::string> before;
+  // The small input through a pipe rather than the large one; only its
+  // compression can be caught.
+  bool small = false;
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
@@ -154,10 +169,7 @@ Launch with_console() {
 const Interruption kInterruptions[] = {
     {"CtrlCDuringCompression", CTRL_C_EVENT, Phase::compression, {}},
     {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
-    // The decompression of a large input runs beside the compression, and
-    // after its line only the renaming of its complete output is left: it
-    // is interrupted while the compression runs.
-    {"CtrlCWhileTheDecompressionRunsBesideTheCompression", CTRL_C_EVENT, Phase::compression, {}},
+    {"CtrlCDuringDecompression", CTRL_C_EVENT, Phase::decompression, {}},
     {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
 };
 
@@ -173,10 +185,37 @@ Launch with_console() { return {}; }
 const Interruption kInterruptions[] = {
     {"InterruptDuringCompression", SIGINT, Phase::compression, {}},
     {"TerminateDuringListing", SIGTERM, Phase::listing, {}},
-    // See the Windows cases.
-    {"HangUpWhileTheDecompressionRunsBesideTheCompression", SIGHUP, Phase::compression, {}},
+    {"HangUpDuringDecompression", SIGHUP, Phase::decompression, {}},
     {"InterruptTheSecondFileKeepsTheFirst", SIGINT, Phase::listing, {"first.bin"}},
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
+    {"InterruptASmallInputDuringCompression", SIGINT, Phase::compression, {}, true},
+    {"HangUpASmallSecondFileKeepsTheFirst", SIGHUP, Phase::compression, {"first.bin"}, true},
+};
+
+// Holds the small input's pipe open for writing, with its bytes in it.
+class HeldPipe {
+ public:
+  explicit HeldPipe(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) == 0) {
+      // Read and write, so that opening it waits for no reader.
+      fd_ = open(path.c_str(), O_RDWR);
+    }
+    if (fd_ >= 0 && write(fd_, kSmallBytes, 3) != 3) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+  ~HeldPipe() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
 };
 
 #endif
@@ -193,10 +232,20 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
     write_file((dir + "/").append(name), "abc");
     args.push_back(name);
   }
-  write_sparse_file((dir + "/").append(kLarge), kLargeSize);
-  args.emplace_back(kLarge);
-  const std::string expected = printed_until(c.before, c.phase);
-  const std::vector<std::string> complete = complete_files(c.before, c.phase);
+  const char* const input = c.small ? kSmall : kLarge;
+#ifndef _WIN32
+  std::unique_ptr<HeldPipe> pipe;
+  if (c.small) {
+    pipe = std::make_unique<HeldPipe>((dir + "/").append(kSmall));
+    ASSERT_TRUE(pipe->held());
+  }
+#endif
+  if (!c.small) {
+    write_sparse_file((dir + "/").append(kLarge), kLargeSize);
+  }
+  args.emplace_back(input);
+  const std::string expected = printed_until(c.before, c.phase, input);
+  const std::vector<std::string> complete = complete_files(c.before, c.phase, input);
 
   Running run(MIVO_BINARY, dir, args, with_console());
   ASSERT_TRUE(wait_for_the_phase(run, dir, expected, complete))
@@ -204,7 +253,7 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   run.pause();
   // Mid-phase, the output exists under its temporary name only.
   EXPECT_EQ(run.out(), expected);
-  const std::string output = (dir + "/").append(kLarge) + kSuffixes[static_cast<int>(c.phase)];
+  const std::string output = (dir + "/").append(input) + kSuffixes[static_cast<int>(c.phase)];
   EXPECT_FALSE(exists(output));
   const bool sent = interrupt(run, c.signal);
   run.resume();
