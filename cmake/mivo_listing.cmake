@@ -8,6 +8,7 @@
 # an array. The folder is set as <out-var>_DIR for the include path. A build
 # packs again only the inputs that changed, or all of them when the tool
 # did. BEST writes the smallest stream the format allows (mivo --best).
+# The tool runs quiet (mivo -q): a rule prints the line of a failure only.
 # A relative <input> is taken from the current source directory.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
@@ -74,10 +75,10 @@ function(mivo_listing out)
       set(run ${CMAKE_CROSSCOMPILING_EMULATOR} ${run})
     endif()
   endif()
-  set(options "")
+  set(options -q)
   set(comment "")
   if(arg_BEST)
-    set(options --best)
+    list(APPEND options --best)
     set(comment " (--best)")
   endif()
 

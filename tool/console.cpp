@@ -66,3 +66,36 @@ void say_verbatim(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
+
+void Lines::name(const std::string& verbatim) {
+  const std::string line = "==> " + verbatim + " <==\n";
+  if (quiet_) {
+    name_line_ = line;
+  } else {
+    say_verbatim(line);
+  }
+}
+
+void Lines::begin(const char* start) {
+  if (quiet_) {
+    start_ = start;
+  } else {
+    say(start);
+  }
+}
+
+void Lines::done(const std::string& result) {
+  if (!quiet_) {
+    say(result);
+  }
+}
+
+void Lines::failed(const char* failure) {
+  if (quiet_) {
+    say_verbatim(name_line_);
+    name_line_.clear();
+    say(start_ + failure);
+  } else {
+    say(failure);
+  }
+}

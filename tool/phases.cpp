@@ -60,16 +60,16 @@ Outcome run_codec(CodecStep step, const std::string& from, const char* open_fail
 
 // Gives a complete output its final name and prints how the phase ended,
 // its result being `done`.
-bool finish(Outcome outcome, OutputFile& output, const std::string& done) {
+bool finish(Outcome outcome, OutputFile& output, const std::string& done, Lines& lines) {
   if (outcome.failure == nullptr && !output.commit()) {
     outcome.failure = text::output_write_failed;
   }
   if (outcome.failure != nullptr) {
     output.abandon();
-    say(outcome.failure);
+    lines.failed(outcome.failure);
     return false;
   }
-  say(done);
+  lines.done(done);
   return true;
 }
 
@@ -98,20 +98,20 @@ const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t pack
   return wrote ? nullptr : text::output_write_failed;
 }
 
-bool compress(const Names& names, CodecStep encoder, std::uint64_t& packed_total) {
-  say(text::compressing);
+bool compress(const Names& names, CodecStep encoder, std::uint64_t& packed_total, Lines& lines) {
+  lines.begin(text::compressing);
   OutputFile packed;
   const Outcome run = run_codec(encoder, names.input, text::input_open_failed,
                                 text::input_read_failed, packed, names.packed);
   packed_total = run.total;
-  return finish(run, packed, fill_size(text::done_size, run.total));
+  return finish(run, packed, fill_size(text::done_size, run.total), lines);
 }
 
-bool list(const Names& names, std::uint64_t packed_total) {
-  say(text::listing);
+bool list(const Names& names, std::uint64_t packed_total, Lines& lines) {
+  lines.begin(text::listing);
   std::FILE* const source = open_unbuffered(names.packed);
   if (source == nullptr) {
-    say(text::packed_open_failed);
+    lines.failed(text::packed_open_failed);
     return false;
   }
   // Text mode: line ends are the platform's own.
@@ -119,26 +119,26 @@ bool list(const Names& names, std::uint64_t packed_total) {
   std::FILE* const sink = listing.open(names.listing, OutputFile::Mode::text);
   if (sink == nullptr) {
     std::fclose(source);
-    say(text::output_open_failed);
+    lines.failed(text::output_open_failed);
     return false;
   }
   const char* const failure = write_listing(source, sink, packed_total);
   std::fclose(source);
-  return finish({failure}, listing, text::done);
+  return finish({failure}, listing, text::done, lines);
 }
 
-bool decompress(const Names& names) {
-  say(text::decompressing);
+bool decompress(const Names& names, Lines& lines) {
+  lines.begin(text::decompressing);
   OutputFile unpacked;
   const Outcome run = run_codec(decode_step, names.packed, text::packed_open_failed,
                                 text::packed_read_failed, unpacked, names.unpacked);
-  return finish(run, unpacked, fill_size(text::done_size, run.total));
+  return finish(run, unpacked, fill_size(text::done_size, run.total), lines);
 }
 
 }  // namespace
 
-bool pack(const Names& names, CodecStep encoder) {
+bool pack(const Names& names, CodecStep encoder, Lines& lines) {
   std::uint64_t packed_total = 0;
-  return compress(names, encoder, packed_total) && list(names, packed_total) &&
-         decompress(names);
+  return compress(names, encoder, packed_total, lines) && list(names, packed_total, lines) &&
+         decompress(names, lines);
 }

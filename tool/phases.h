@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codec_state.h"
+#include "console.h"
 
 // The input and the three files made from it; each suffix is appended to
 // the whole argument, so data.bin gives data.bin.enc.
@@ -20,10 +21,10 @@ struct Names {
 };
 
 // The three phases with `encoder` (encode_step or encode_step_best); false
-// when one failed, and then the later ones did not run. Each phase prints
-// its line, opens and closes its own files on every path, and its output
+// when one failed, and then the later ones did not run. Each phase puts
+// its line to `lines`, opens and closes its own files on every path, and its output
 // stands under its final name only once it is complete: a phase that fails
 // leaves none, not even an older one.
-bool pack(const Names& names, CodecStep encoder);
+bool pack(const Names& names, CodecStep encoder, Lines& lines);
 
 #endif

@@ -413,32 +413,49 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [--best] [--] NAME...\n";
+const std::string kHelpStart = "Usage: mivo [-q] [--best] [--] NAME...\n";
+
+// What a command line in error prints before the synopsis.
+std::string refused(const std::string& line) {
+  return line + kHelpStart + "Try 'mivo --help' for more.\n";
+}
+
+const std::string kMissing = "圧縮中: 入力ファイルが開けません\n";
 
 const CommandCase kCommands[] = {
     {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
+    {"ShortHelpIsHelp", {"-h"}, 0, true, kHelpStart, {}, {}},
     {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, kHelpStart, {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
-     {"--version", "a.bin"},
+     {"a.bin", "--version"},
      0,
      false,
      "mivo " MIVO_VERSION "\n",
      {"a.bin"},
      {}},
-    {"OptionsAloneGiveTheUsageLine", {"--best"}, 1, false, kUsage, {}, {}},
+    {"OptionsAloneGiveTheUsageLine", {"--best", "-q"}, 1, false, kUsage, {}, {}},
     {"DoubleDashAloneGivesTheUsageLine", {"--"}, 1, false, kUsage, {}, {}},
-    {"DashNameIsPacked", {"-x"}, 0, false, kAbc, {"-x"}, {"-x"}},
-    {"UnknownDoubleDashWordIsAName", {"--bestest"}, 0, false, kAbc, {"--bestest"}, {"--bestest"}},
-    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
-    {"OptionAfterANameIsAName",
-     {"a.bin", "--version"},
+    {"UnknownOptionIsRefusedAndPacksNothing",
+     {"a.bin", "--bogus"},
      1,
      false,
-     name_line("a.bin") + kAbc + name_line("--version") + "圧縮中: 入力ファイルが開けません\n",
+     refused("mivo: unknown option '--bogus'\n"),
      {"a.bin"},
-     {"a.bin"}},
+     {}},
+    {"UnknownShortOptionIsRefused",
+     {"-x", "a.bin"},
+     1,
+     false,
+     refused("mivo: unknown option '-x'\n"),
+     {"a.bin", "-x"},
+     {}},
+    {"AnErrorWinsOverHelp", {"--help", "--bestest"}, 1, false,
+     refused("mivo: unknown option '--bestest'\n"), {}, {}},
+    {"DashAloneIsAName", {"-"}, 0, false, kAbc, {"-"}, {"-"}},
+    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
     {"SeveralNamesAreEachPackedAfterTheirNameLine",
-     {"a.bin", "-b", "c d.bin"},
+     {"a.bin", "--", "-b", "c d.bin"},
      0,
      false,
      name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
@@ -448,8 +465,7 @@ const CommandCase kCommands[] = {
      {"a.bin", "missing.bin", "c.bin"},
      1,
      false,
-     name_line("a.bin") + kAbc + name_line("missing.bin") + "圧縮中: 入力ファイルが開けません\n" +
-         name_line("c.bin") + kAbc,
+     name_line("a.bin") + kAbc + name_line("missing.bin") + kMissing + name_line("c.bin") + kAbc,
      {"a.bin", "c.bin"},
      {"a.bin", "c.bin"}},
     {"ANameGivenTwiceIsPackedTwice",
@@ -459,6 +475,16 @@ const CommandCase kCommands[] = {
      name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      {"a.bin"},
      {"a.bin"}},
+    {"QuietPrintsNothingWhenAllIsPacked", {"a.bin", "-q", "c.bin"}, 0, false, "",
+     {"a.bin", "c.bin"}, {"a.bin", "c.bin"}},
+    {"QuietPrintsTheLineOfAFailure", {"--quiet", "missing.bin"}, 1, false, kMissing, {}, {}},
+    {"QuietNamesTheFileThatFails",
+     {"-q", "a.bin", "missing.bin", "c.bin"},
+     1,
+     false,
+     name_line("missing.bin") + kMissing,
+     {"a.bin", "c.bin"},
+     {"a.bin", "c.bin"}},
 };
 
 class CommandLineRun : public testing::TestWithParam<CommandCase> {};
@@ -497,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
-  for (const char* option : {"--best ", "--help ", "--version ", "-- ", "==> NAME <=="}) {
+  for (const char* option :
+       {"--best ", "-q, --quiet ", "-h, --help ", "--version ", "-- ", "==> NAME <=="}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -519,6 +546,12 @@ TEST(Tool, AFileFailingInALaterPhaseDoesNotStopTheOthers) {
                            "CSV化: 出力ファイルが開けません\n" + name_line("b.bin") + kAbc));
   EXPECT_TRUE(exists(dir + "/a.bin.enc"));
   EXPECT_FALSE(exists(dir + "/a.bin.dec"));
+  EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
+
+  // Quiet, the one failing line and the name it belongs to.
+  const RunResult quiet = run_binary(MIVO_BINARY, dir, {"-q", "a.bin", "b.bin"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, printed(name_line("a.bin") + "CSV化: 出力ファイルが開けません\n"));
   EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
 }
 
@@ -611,12 +644,15 @@ struct BestCase {
   const char* name;
   std::string input;
   bool smaller;
+  // `mivo data.bin --best` rather than `mivo --best data.bin`.
+  bool option_last = false;
 };
 
 void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 
 const BestCase kBestCases[] = {
     {"Splash", read_file(MIVO_SPLASH).value_or(""), true},
+    {"SplashWithTheOptionAfterTheName", read_file(MIVO_SPLASH).value_or(""), true, true},
     {"LongRuns", std::string(1000, 'z') + "abababababababab", true},
     {"NoRuns", as_text(distinct_bytes(300)), false},
     {"Empty", "", false},
@@ -628,7 +664,9 @@ TEST_P(BestRun, WritesTheBestEncoderStreamWhichDecodesAndIsNoLarger) {
   const BestCase& c = GetParam();
   const std::string dir = make_temp_dir();
   write_file(dir + "/data.bin", c.input);
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "data.bin"});
+  const RunResult r = run_binary(MIVO_BINARY, dir,
+                                 c.option_last ? std::vector<std::string>{"data.bin", "--best"}
+                                               : std::vector<std::string>{"--best", "data.bin"});
   const Bytes stream = drive(encode_step_best, to_bytes(c.input), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, printed(success_lines(stream.size(), c.input.size())));
