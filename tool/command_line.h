@@ -21,6 +21,10 @@ struct CommandLine {
   bool version = false;
   bool best = false;
   bool quiet = false;
+  // Whether to write NAME.h, and the name of its array when one was chosen
+  // (--name, which implies --header); empty for the one made from NAME.
+  bool header = false;
+  std::string array_name;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is.

@@ -8,6 +8,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -130,6 +131,18 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
 bool OutputFile::remove_older() const {
   // DeleteFileW refuses a folder.
   return DeleteFileW(final_name_.c_str()) != FALSE || is_missing(GetLastError());
+}
+
+bool remove_stale(const std::string& name) {
+  std::wstring wide;
+  if (!widen(name, wide)) {
+    return false;
+  }
+  if (DeleteFileW(wide.c_str()) != FALSE || is_missing(GetLastError())) {
+    return true;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool OutputFile::commit() {
@@ -264,6 +277,14 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
 bool OutputFile::remove_older() const {
   // unlink refuses a folder.
   return unlink(final_name_.c_str()) == 0 || errno == ENOENT;
+}
+
+bool remove_stale(const std::string& name) {
+  if (unlink(name.c_str()) == 0 || errno == ENOENT) {
+    return true;
+  }
+  struct stat info = {};
+  return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool OutputFile::commit() {

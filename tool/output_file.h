@@ -54,6 +54,11 @@ class OutputFile {
 #endif
 };
 
+// Removes the file `name`, so that it cannot pass for an output of this
+// run; false when a file stays under that name. A folder is left alone, as
+// nothing could take it for one.
+bool remove_stale(const std::string& name);
+
 // From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and
 // closing the console) first remove every open output's temporary file and
 // then end the run as the signal would have ended it. A signal that was

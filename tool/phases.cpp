@@ -8,6 +8,7 @@
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
+#include "header.h"
 #include "output_file.h"
 #include "pump.h"
 #include "report.h"
@@ -19,6 +20,14 @@ namespace {
 struct Outcome {
   const char* failure = nullptr;
   std::uint64_t total = 0;
+  // The bytes read.
+  std::uint64_t consumed = 0;
+};
+
+// What the compression hands on to the listing.
+struct Packed {
+  std::uint64_t size = 0;
+  std::uint64_t input_size = 0;
 };
 
 // Opens a file to read it in blocks of the caller's: without a buffer of
@@ -55,7 +64,7 @@ Outcome run_codec(CodecStep step, const std::string& from, const char* open_fail
   if (r.error == PumpError::write) {
     return {text::output_write_failed};
   }
-  return {nullptr, r.total};
+  return {nullptr, r.total, r.consumed};
 }
 
 // Gives a complete output its final name and prints how the phase ended,
@@ -73,41 +82,59 @@ bool finish(Outcome outcome, OutputFile& output, const std::string& done, Lines&
   return true;
 }
 
-// Writes the listing of `source` to `sink`; the console line of a failure,
-// or null.
-const char* write_listing(std::FILE* source, std::FILE* sink, std::uint64_t packed_total) {
+// Writes the listing of `source`, a stream of `packed.size` bytes, to
+// `listing`, and the header with the array `array` to `header` unless it is
+// null; the console line of a failure, or null.
+const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* header,
+                          const std::string& array, const Packed& packed) {
   // Not zeroed first: fread fills what is used.
   constexpr std::size_t kBlock = 1 << 15;
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
-  std::string entries = listing_header(packed_total);
+  std::string entries;
   entries.reserve(6 * kBlock);
-  std::uint64_t index = 0;
+  const auto put = [&entries](std::FILE* sink) {
+    return sink == nullptr ||
+           std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
+  };
   bool wrote = true;
+  const auto put_apart = [&](std::FILE* sink, std::string text) {
+    entries.swap(text);
+    wrote = wrote && put(sink);
+    entries.swap(text);
+  };
+  put_apart(listing, listing_header(packed.size));
+  if (header != nullptr) {
+    put_apart(header, header_start(array, packed.size, packed.input_size));
+  }
+  std::uint64_t index = 0;
   std::size_t n = 0;
   // A read that came short has seen the end; another would find it again.
   while (wrote && std::feof(source) == 0 && (n = std::fread(block.get(), 1, kBlock, source)) > 0) {
     append_entries(entries, block.get(), n, index);
     index += n;
-    wrote = std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
+    wrote = put(listing) && put(header);
     entries.clear();
   }
-  wrote = wrote && std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
+  if (header != nullptr) {
+    put_apart(header, header_end(index));
+  }
   if (std::ferror(source) != 0) {
     return text::packed_read_failed;
   }
   return wrote ? nullptr : text::output_write_failed;
 }
 
-bool compress(const Names& names, CodecStep encoder, std::uint64_t& packed_total, Lines& lines) {
+bool compress(const Names& names, CodecStep encoder, Packed& packed, Lines& lines) {
   lines.begin(text::compressing);
-  OutputFile packed;
+  OutputFile output;
   const Outcome run = run_codec(encoder, names.input, text::input_open_failed,
-                                text::input_read_failed, packed, names.packed);
-  packed_total = run.total;
-  return finish(run, packed, fill_size(text::done_size, run.total), lines);
+                                text::input_read_failed, output, names.packed);
+  packed.size = run.total;
+  packed.input_size = run.consumed;
+  return finish(run, output, fill_size(text::done_size, run.total), lines);
 }
 
-bool list(const Names& names, std::uint64_t packed_total, Lines& lines) {
+bool list(const Names& names, const Packed& packed, const std::string& array, Lines& lines) {
   lines.begin(text::listing);
   std::FILE* const source = open_unbuffered(names.packed);
   if (source == nullptr) {
@@ -116,15 +143,26 @@ bool list(const Names& names, std::uint64_t packed_total, Lines& lines) {
   }
   // Text mode: line ends are the platform's own.
   OutputFile listing;
+  OutputFile header;
   std::FILE* const sink = listing.open(names.listing, OutputFile::Mode::text);
-  if (sink == nullptr) {
+  std::FILE* const header_sink =
+      array.empty() ? nullptr : header.open(names.header, OutputFile::Mode::text);
+  if (sink == nullptr || (!array.empty() && header_sink == nullptr)) {
     std::fclose(source);
     lines.failed(text::output_open_failed);
     return false;
   }
-  const char* const failure = write_listing(source, sink, packed_total);
+  const char* failure = write_listing(source, sink, header_sink, array, packed);
   std::fclose(source);
-  return finish({failure}, listing, text::done, lines);
+  // Both files or neither: a listing whose header failed goes again.
+  if (failure == nullptr && header_sink != nullptr && !header.commit()) {
+    failure = text::output_write_failed;
+  }
+  if (!finish({failure}, listing, text::done, lines)) {
+    remove_stale(names.header);
+    return false;
+  }
+  return true;
 }
 
 bool decompress(const Names& names, Lines& lines) {
@@ -137,8 +175,8 @@ bool decompress(const Names& names, Lines& lines) {
 
 }  // namespace
 
-bool pack(const Names& names, CodecStep encoder, Lines& lines) {
-  std::uint64_t packed_total = 0;
-  return compress(names, encoder, packed_total, lines) && list(names, packed_total, lines) &&
+bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines) {
+  Packed packed;
+  return compress(names, encoder, packed, lines) && list(names, packed, array, lines) &&
          decompress(names, lines);
 }

@@ -13,18 +13,25 @@
 // the whole argument, so data.bin gives data.bin.enc.
 struct Names {
   explicit Names(const std::string& input)
-      : input(input), packed(input + ".enc"), listing(input + ".txt"), unpacked(input + ".dec") {}
+      : input(input),
+        packed(input + ".enc"),
+        listing(input + ".txt"),
+        unpacked(input + ".dec"),
+        header(input + ".h") {}
   std::string input;
   std::string packed;
   std::string listing;
   std::string unpacked;
+  std::string header;
 };
 
-// The three phases with `encoder` (encode_step or encode_step_best); false
+// The three phases with `encoder` (encode_step or encode_step_best), the
+// listing also writing NAME.h with the array `array` unless it is empty;
+// false
 // when one failed, and then the later ones did not run. Each phase puts
 // its line to `lines`, opens and closes its own files on every path, and its output
 // stands under its final name only once it is complete: a phase that fails
 // leaves none, not even an older one.
-bool pack(const Names& names, CodecStep encoder, Lines& lines);
+bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines);
 
 #endif

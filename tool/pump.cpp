@@ -27,17 +27,20 @@ class Reader {
       return block_.get();
     }
     len = std::uint32_t(std::fread(block_.get(), 1, kBlock, file_));
+    consumed_ += len;
     if (len == 0) {
       failed_ = std::ferror(file_) != 0;
     }
     return block_.get();
   }
   bool failed() const { return failed_; }
+  std::uint64_t consumed() const { return consumed_; }
 
  private:
   std::FILE* file_;
   std::unique_ptr<std::uint8_t[]> block_;
   bool failed_ = false;
+  std::uint64_t consumed_ = 0;
 };
 
 class Writer {
@@ -70,5 +73,7 @@ class Writer {
 PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
   Writer writer(sink);
-  return pump_codec(step, state, reader, writer);
+  PumpResult r = pump_codec(step, state, reader, writer);
+  r.consumed = reader.consumed();
+  return r;
 }

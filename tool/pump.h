@@ -17,6 +17,8 @@ struct PumpResult {
   // Bytes the step produced, which is the number written to the sink.
   std::uint64_t total;
   PumpError error;
+  // Bytes read from the source (pump_file only).
+  std::uint64_t consumed = 0;
 };
 
 // The steps add to the caller's counter rather than set it, so the loop

@@ -57,14 +57,22 @@ if(NOT configured EQUAL 0)
 endif()
 build(${bin})
 set(at "${bin}/listing")
-expect_runs("first build" "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin")
+set(all_runs "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin"
+  "${at} -q --header d.bin" "${at} -q --name=logo e.bin")
+expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
 if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQUAL at
-   OR NOT plain STREQUAL "${at}/c.bin.txt")
-  message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain}")
+   OR NOT plain STREQUAL "${at}/c.bin.txt" OR NOT assets_HEADERS STREQUAL "")
+  message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain} "
+    "assets_HEADERS=${assets_HEADERS}")
 endif()
-foreach(listing IN LISTS assets plain)
+if(NOT headed STREQUAL "${at}/d.bin.txt" OR NOT headed_HEADERS STREQUAL "${at}/d.bin.h"
+   OR NOT named_HEADERS STREQUAL "${at}/e.bin.h")
+  message(FATAL_ERROR "the rule gave headed=${headed} headed_HEADERS=${headed_HEADERS} "
+    "named_HEADERS=${named_HEADERS}")
+endif()
+foreach(listing IN LISTS assets plain headed headed_HEADERS named_HEADERS)
   if(NOT EXISTS ${listing})
     message(FATAL_ERROR "${listing} was not written")
   endif()
@@ -86,11 +94,20 @@ expect_runs("a build after one input changed" "${at} -q --best b.bin")
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(TOUCH ${tool})
 build(${bin})
-expect_runs("a build after the tool changed" "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin")
+expect_runs("a build after the tool changed" ${all_runs})
+
+# A header that went missing is made again.
+file(REMOVE ${at}/d.bin.h)
+build(${bin})
+expect_runs("a build after a header went missing" "${at} -q --header d.bin")
 
 configure(${WORK_DIR}/same-name same-name)
 if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/two-named two-named)
+if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")
+  message(FATAL_ERROR "one array name for two inputs was accepted:\n${output}")
 endif()
 
 # No TOOL: MIVO_TOOL is taken, else the target mivo::mivo, else a mivo on

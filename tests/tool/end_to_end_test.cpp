@@ -413,7 +413,7 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [-q] [--best] [--] NAME...\n";
+const std::string kHelpStart = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
 
 // What a command line in error prints before the synopsis.
 std::string refused(const std::string& line) {
@@ -450,8 +450,13 @@ const CommandCase kCommands[] = {
      refused("mivo: unknown option '-x'\n"),
      {"a.bin", "-x"},
      {}},
-    {"AnErrorWinsOverHelp", {"--help", "--bestest"}, 1, false,
-     refused("mivo: unknown option '--bestest'\n"), {}, {}},
+    {"AnErrorWinsOverHelp",
+     {"--help", "--bestest"},
+     1,
+     false,
+     refused("mivo: unknown option '--bestest'\n"),
+     {},
+     {}},
     {"DashAloneIsAName", {"-"}, 0, false, kAbc, {"-"}, {"-"}},
     {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
     {"SeveralNamesAreEachPackedAfterTheirNameLine",
@@ -475,8 +480,41 @@ const CommandCase kCommands[] = {
      name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      {"a.bin"},
      {"a.bin"}},
-    {"QuietPrintsNothingWhenAllIsPacked", {"a.bin", "-q", "c.bin"}, 0, false, "",
-     {"a.bin", "c.bin"}, {"a.bin", "c.bin"}},
+    {"ANameForTheArrayOfSeveralNamesIsRefused",
+     {"--name=logo", "a.bin", "c.bin"},
+     1,
+     false,
+     refused("mivo: --name names the array of one NAME\n"),
+     {"a.bin", "c.bin"},
+     {}},
+    {"AnArrayNameThatIsNoIdentifierIsRefused",
+     {"a.bin", "--name", "9lives"},
+     1,
+     false,
+     refused("mivo: '9lives' cannot name the array: it must be a C identifier and no keyword\n"),
+     {"a.bin"},
+     {}},
+    {"AnArrayNameThatIsAKeywordIsRefused",
+     {"--name=int", "a.bin"},
+     1,
+     false,
+     refused("mivo: 'int' cannot name the array: it must be a C identifier and no keyword\n"),
+     {"a.bin"},
+     {}},
+    {"NameWithoutAnIdentifierIsRefused",
+     {"a.bin", "--name"},
+     1,
+     false,
+     refused("mivo: --name needs an identifier\n"),
+     {"a.bin"},
+     {}},
+    {"QuietPrintsNothingWhenAllIsPacked",
+     {"a.bin", "-q", "c.bin"},
+     0,
+     false,
+     "",
+     {"a.bin", "c.bin"},
+     {"a.bin", "c.bin"}},
     {"QuietPrintsTheLineOfAFailure", {"--quiet", "missing.bin"}, 1, false, kMissing, {}, {}},
     {"QuietNamesTheFileThatFails",
      {"-q", "a.bin", "missing.bin", "c.bin"},
@@ -523,8 +561,8 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
-  for (const char* option :
-       {"--best ", "-q, --quiet ", "-h, --help ", "--version ", "-- ", "==> NAME <=="}) {
+  for (const char* option : {"--best ", "--header ", "--name=IDENT ", "-q, --quiet ", "-h, --help ",
+                             "--version ", "-- ", "==> NAME <=="}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -715,6 +753,70 @@ TEST(Tool, LongestNameWhoseOutputsFitIsPacked) {
   EXPECT_EQ(r.out, printed(kAbc));
   EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abc");
   EXPECT_EQ(folder_entries(dir).size(), 4u);
+}
+
+// The header comes beside the three files, which stay as they are, and
+// the lines too; its array is named after the file or as chosen.
+TEST(Tool, HeaderComesBesideTheThreeFilesAndNamesItsArray) {
+  const struct {
+    std::vector<std::string> args;
+    const char* array;
+  } cases[] = {
+      {{"--header", "my logo.bmp"}, "my_logo_bmp"},
+      {{"my logo.bmp", "--name=logo"}, "logo"},
+      {{"--name", "logo", "my logo.bmp"}, "logo"},
+  };
+  const std::string input = "abcabcabcabcabcabc";
+  const Bytes stream = encode(to_bytes(input));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.array);
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/my logo.bmp", input);
+    const RunResult r = run_binary(MIVO_BINARY, dir, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, printed(success_lines(stream.size(), input.size())));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.enc"), as_text(stream));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.txt"), listing_of(stream));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.dec"), input);
+    const std::string header = read_file(dir + "/my logo.bmp.h").value_or("");
+    const std::string array = c.array;
+    for (const std::string& line :
+         {"#define " + array + "_SIZE " + std::to_string(stream.size()) + "u",
+          "#define " + array + "_DECODED_SIZE " + std::to_string(input.size()) + "u",
+          "static const unsigned char " + array + "[" + std::to_string(stream.size()) + "]"}) {
+      EXPECT_NE(header.find(line), std::string::npos) << line << " not in\n" << header;
+    }
+    // The entries are the listing's, its first line aside.
+    const std::string listing = listing_of(stream);
+    EXPECT_NE(header.find(listing.substr(listing.find('\n') + 1)), std::string::npos) << header;
+  }
+}
+
+// The header is part of the listing phase: a header that cannot be created
+// or written fails the phase, which then leaves neither file.
+TEST(Tool, AHeaderThatFailsFailsTheListing) {
+  const std::string listing_failed = "CSV化: 出力ファイルが開けません\n";
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", "abc");
+  ASSERT_TRUE(make_folder(dir + "/data.bin.h"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--header", "data.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed("圧縮中: " + size_line(4) + listing_failed));
+  EXPECT_EQ(folder_entries(dir),
+            (std::vector<std::string>{"data.bin", "data.bin.enc", "data.bin.h"}));
+#ifndef _WIN32
+  // Written up to a limit that the listing stays under and the header
+  // does not.
+  const std::string input = as_text(distinct_bytes(455));
+  const std::string full = make_temp_dir();
+  write_file(full + "/data.bin", input);
+  Launch launch;
+  launch.file_size_limit = 2700;
+  const RunResult w = run_binary(MIVO_BINARY, full, {"--header", "data.bin"}, launch);
+  EXPECT_EQ(w.status, 1);
+  EXPECT_EQ(w.out, printed("圧縮中: " + size_line(512) + "CSV化: 出力ファイルに書き込めません\n"));
+  EXPECT_EQ(folder_entries(full), (std::vector<std::string>{"data.bin", "data.bin.enc"}));
+#endif
 }
 
 }  // namespace
