@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output_file.h"
 
+#include "console.h"
+
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which they need.
@@ -81,6 +83,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   // removes them. Ending it at once, rather than through the C runtime's
   // exit, never waits for a lock the interrupted thread holds.
   AcquireSRWLockExclusive(&commit_lock);
+  end_a_cut_line();
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
 }
@@ -184,8 +187,9 @@ void remove_outputs_on_interruption() { SetConsoleCtrlHandler(on_console_event, 
 namespace {
 
 // The temporary names of the open outputs, for the signal handler, which
-// may only read them. Few outputs are open at once.
-constexpr int kSlots = 16;
+// may only read them. At most two are open at once: the listing and the
+// header.
+constexpr int kSlots = 4;
 std::atomic<const char*> pending[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "a signal handler may only read lock-free atomics");
@@ -217,6 +221,7 @@ extern "C" void on_interruption(int signal_number) {
       unlink(path);
     }
   }
+  end_a_cut_line();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }

@@ -124,11 +124,18 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   return wrote ? nullptr : text::output_write_failed;
 }
 
-bool compress(const Names& names, CodecStep encoder, Packed& packed, Lines& lines) {
+bool compress(const Names& names, CodecStep encoder, bool header, Packed& packed, Lines& lines) {
   lines.begin(text::compressing);
   OutputFile output;
-  const Outcome run = run_codec(encoder, names.input, text::input_open_failed,
-                                text::input_read_failed, output, names.packed);
+  Outcome run = run_codec(encoder, names.input, text::input_open_failed, text::input_read_failed,
+                          output, names.packed);
+  // The files made from an older stream go before the new one takes its
+  // name, so that however the run ends, none stands beside a stream it was
+  // not made from.
+  if (run.failure == nullptr && !(remove_stale(names.listing) && remove_stale(names.unpacked) &&
+                                  (!header || remove_stale(names.header)))) {
+    run.failure = text::output_open_failed;
+  }
   packed.size = run.total;
   packed.input_size = run.consumed;
   return finish(run, output, fill_size(text::done_size, run.total), lines);
@@ -177,6 +184,6 @@ bool decompress(const Names& names, Lines& lines) {
 
 bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines) {
   Packed packed;
-  return compress(names, encoder, packed, lines) && list(names, packed, array, lines) &&
-         decompress(names, lines);
+  return compress(names, encoder, !array.empty(), packed, lines) &&
+         list(names, packed, array, lines) && decompress(names, lines);
 }

@@ -27,11 +27,12 @@ struct Names {
 
 // The three phases with `encoder` (encode_step or encode_step_best), the
 // listing also writing NAME.h with the array `array` unless it is empty;
-// false
-// when one failed, and then the later ones did not run. Each phase puts
-// its line to `lines`, opens and closes its own files on every path, and its output
-// stands under its final name only once it is complete: a phase that fails
-// leaves none, not even an older one.
+// false when one failed, and then the later ones did not run. Each phase
+// puts its line to `lines`, opens and closes its own files on every path,
+// and its output stands under its final name only once it is complete: a
+// phase that fails leaves none, not even an older one. Once the new
+// NAME.enc stands, no older NAME.txt or NAME.dec does (nor NAME.h when it
+// is written), whatever ends the run.
 bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines);
 
 #endif

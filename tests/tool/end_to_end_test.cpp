@@ -364,33 +364,37 @@ INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
                          });
 
 #ifndef _WIN32
-// A phase that never comes to run leaves an older file of its name alone.
-TEST(Tool, PhasesThatNeverRunLeaveOlderFilesAlone) {
+// The older files of a name stay while the older stream they were made
+// from does, and go once a new NAME.enc stands: then none of them can pass
+// for a file made from it, whichever later phase fails.
+TEST(Tool, OlderFilesGoOnceANewStreamStands) {
   struct Case {
+    const char* what;
     std::string input;
     std::uint64_t file_size_limit;
     std::vector<std::string> kept;
   };
+  const std::vector<std::string> older{"data.bin.txt", "data.bin.dec", "data.bin.h"};
   const Case cases[] = {
-      // The compression fails.
-      {kLiterals400k, 300000, {"data.bin.txt", "data.bin.dec"}},
-      // The listing fails, after a small input and after a large one.
-      {kLiterals1000, 2048, {"data.bin.dec"}},
-      {kLiterals400k, 1000000, {"data.bin.dec"}},
+      {"the compression fails", kLiterals400k, 300000, older},
+      {"the listing fails", kLiterals1000, 2048, {}},
+      {"the listing of a large input fails", kLiterals400k, 1000000, {}},
+      {"the decompression fails", kRun8000, 6000, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, limit " +
-                 std::to_string(c.file_size_limit));
+    SCOPED_TRACE(c.what);
     const std::string dir = make_temp_dir();
     write_file(dir + "/data.bin", c.input);
-    for (const std::string& name : c.kept) {
+    for (const std::string& name : older) {
       write_file((dir + "/").append(name), "from an older run");
     }
     Launch launch;
     launch.file_size_limit = c.file_size_limit;
-    EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"data.bin"}, launch).status, 1);
-    for (const std::string& name : c.kept) {
-      EXPECT_EQ(read_file((dir + "/").append(name)), "from an older run") << name;
+    EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"--header", "data.bin"}, launch).status, 1);
+    for (const std::string& name : older) {
+      const std::optional<std::string> now = read_file((dir + "/").append(name));
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+      EXPECT_EQ(now == "from an older run", kept) << name;
     }
   }
 }

@@ -2,7 +2,8 @@
 // Ends a running tool with a real signal in the middle of a phase and
 // checks every file it leaves: the outputs of the phases that completed,
 // and nothing else, neither the output being written nor its temporary
-// file.
+// file, nor an older file that does not belong to the stream that stands;
+// and that the line the signal cut ends with its line end.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -65,19 +67,53 @@ std::string printed_until(const std::vector<std::string>& before, Phase phase,
   return printed(lines);
 }
 
-// The files that stand once `phase` of the large input has begun: the
-// inputs and every complete output.
+// Every run starts with the files of an older run of the interrupted
+// input beside it.
+const char* const kOlder = "from an older run";
+
+// The suffixes of a name's outputs, the header's when it is asked for.
+std::vector<std::string> suffixes(bool header) {
+  std::vector<std::string> all{".enc", ".txt", ".dec"};
+  if (header) {
+    all.emplace_back(".h");
+  }
+  return all;
+}
+
+void write_older_files(const std::string& dir, const std::string& input, bool header) {
+  for (const std::string& suffix : suffixes(header)) {
+    write_file((dir + "/").append(input) + suffix, kOlder);
+  }
+}
+
+// The files that stand once `phase` of the input has begun: the inputs,
+// every complete output, and the older files of the input while its older
+// stream has not been replaced (the compression removes that one as it
+// begins).
 std::vector<std::string> complete_files(const std::vector<std::string>& before, Phase phase,
-                                        const char* input = kLarge) {
+                                        const char* input = kLarge, bool header = false) {
   std::vector<std::string> files{input};
   for (const std::string& name : before) {
-    files.insert(files.end(), {name, name + ".enc", name + ".txt", name + ".dec"});
+    for (const std::string& suffix : suffixes(header)) {
+      files.push_back(name + suffix);
+    }
+    files.push_back(name);
   }
-  if (phase != Phase::compression) {
-    files.push_back(std::string(kLarge) + ".enc");
+  const std::string in = input;
+  if (phase == Phase::compression) {
+    for (const std::string& suffix : suffixes(header)) {
+      if (suffix != ".enc") {
+        files.push_back(in + suffix);
+      }
+    }
+  } else {
+    files.push_back(in + ".enc");
   }
   if (phase == Phase::decompression) {
-    files.push_back(std::string(kLarge) + ".txt");
+    files.push_back(in + ".txt");
+    if (header) {
+      files.push_back(in + ".h");
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -85,8 +121,20 @@ std::vector<std::string> complete_files(const std::vector<std::string>& before, 
 
 const char* const kSuffixes[] = {".enc", ".txt", ".dec"};
 
-// Waits until the tool has printed `expected` and opened a file beyond
-// `complete`, the temporary one of the phase's output; false when the run
+// Whether the folder holds the files `complete` and beside them only
+// temporary ones, at least one: the phase's output is being written.
+bool writing(const std::string& dir, const std::vector<std::string>& complete) {
+  const std::vector<std::string> entries = folder_entries(dir);
+  std::vector<std::string> others;
+  std::set_difference(entries.begin(), entries.end(), complete.begin(), complete.end(),
+                      std::back_inserter(others));
+  return entries.size() == complete.size() + others.size() && !others.empty() &&
+         std::all_of(others.begin(), others.end(),
+                     [](const std::string& name) { return name.rfind(".mivo-", 0) == 0; });
+}
+
+// Waits until the tool has printed `expected` and the folder holds the
+// files `complete` and the temporary ones of the phase; false when the run
 // went past that point first.
 bool wait_for_the_phase(const Running& run, const std::string& dir, const std::string& expected,
                         const std::vector<std::string>& complete) {
@@ -95,7 +143,7 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
     if (out.size() > expected.size() || expected.compare(0, out.size(), out) != 0) {
       return false;
     }
-    if (out == expected && folder_entries(dir).size() > complete.size()) {
+    if (out == expected && writing(dir, complete)) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -103,7 +151,7 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
 }
 
 void expect_complete_outputs(const std::string& dir, const std::vector<std::string>& before,
-                             Phase phase) {
+                             Phase phase, const char* input) {
   const Bytes stream = encode(to_bytes("abc"));
   for (const std::string& name : before) {
     const std::string packed = (dir + "/").append(name);
@@ -111,13 +159,18 @@ void expect_complete_outputs(const std::string& dir, const std::vector<std::stri
     EXPECT_EQ(read_file(packed + ".txt"), listing_of(stream)) << name;
     EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
   }
-  const std::string large = dir + "/" + kLarge;
-  if (phase != Phase::compression) {
-    EXPECT_EQ(read_file(large + ".enc"), as_text(large_stream()));
+  const std::string in = (dir + "/").append(input);
+  if (phase == Phase::compression) {
+    // The older stream is gone, and what was made from it stays.
+    EXPECT_EQ(read_file(in + ".txt"), kOlder);
+    EXPECT_EQ(read_file(in + ".dec"), kOlder);
+    return;
   }
+  EXPECT_EQ(read_file(in + ".enc"), as_text(large_stream()));
   if (phase == Phase::decompression) {
-    EXPECT_EQ(read_file(large + ".txt"), listing_of(large_stream()));
+    EXPECT_EQ(read_file(in + ".txt"), listing_of(large_stream()));
   }
+  EXPECT_NE(read_file(in + ".h"), kOlder);
 }
 
 struct Interruption {
@@ -130,6 +183,8 @@ struct Interruption {
   // The small input through a pipe rather than the large one; only its
   // compression can be caught.
   bool small = false;
+  // With --header.
+  bool header = false;
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
@@ -171,6 +226,7 @@ const Interruption kInterruptions[] = {
     {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
     {"CtrlCDuringDecompression", CTRL_C_EVENT, Phase::decompression, {}},
     {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
+    {"CtrlCDuringTheListingAndTheHeader", CTRL_C_EVENT, Phase::listing, {}, false, true},
 };
 
 #else
@@ -190,6 +246,13 @@ const Interruption kInterruptions[] = {
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
     {"InterruptASmallInputDuringCompression", SIGINT, Phase::compression, {}, true},
     {"HangUpASmallSecondFileKeepsTheFirst", SIGHUP, Phase::compression, {"first.bin"}, true},
+    {"InterruptTheListingAndTheHeader", SIGINT, Phase::listing, {}, false, true},
+    {"TerminateTheDecompressionAfterTheHeader",
+     SIGTERM,
+     Phase::decompression,
+     {"first.bin"},
+     false,
+     true},
 };
 
 // Holds the small input's pipe open for writing, with its bytes in it.
@@ -228,6 +291,9 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const Interruption& c = GetParam();
   const std::string dir = make_temp_dir();
   std::vector<std::string> args;
+  if (c.header) {
+    args.emplace_back("--header");
+  }
   for (const std::string& name : c.before) {
     write_file((dir + "/").append(name), "abc");
     args.push_back(name);
@@ -244,8 +310,9 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
     write_sparse_file((dir + "/").append(kLarge), kLargeSize);
   }
   args.emplace_back(input);
+  write_older_files(dir, input, c.header);
   const std::string expected = printed_until(c.before, c.phase, input);
-  const std::vector<std::string> complete = complete_files(c.before, c.phase, input);
+  const std::vector<std::string> complete = complete_files(c.before, c.phase, input, c.header);
 
   Running run(MIVO_BINARY, dir, args, with_console());
   ASSERT_TRUE(wait_for_the_phase(run, dir, expected, complete))
@@ -261,10 +328,10 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   ASSERT_TRUE(sent) << "the signal could not be sent";
 
   EXPECT_EQ(r.status, status_after(c.signal));
-  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.out, expected + printed("\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(folder_entries(dir), complete);
-  expect_complete_outputs(dir, c.before, c.phase);
+  expect_complete_outputs(dir, c.before, c.phase, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, InterruptedRun, testing::ValuesIn(kInterruptions),
@@ -278,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, InterruptedRun, testing::ValuesIn(kInterruptions)
 TEST(Tool, ASignalIgnoredAtTheStartStaysIgnored) {
   const std::string dir = make_temp_dir();
   write_sparse_file(dir + "/" + kLarge, kLargeSize);
+  write_older_files(dir, kLarge, false);
   Launch launch;
   launch.ignored_signals = {SIGHUP};
   Running run(MIVO_BINARY, dir, {kLarge}, launch);
