@@ -45,14 +45,6 @@ typedef enum CodecResult {
  * start, then the 32-bit fields: 52 bytes on 32- and 64-bit targets; AVR
  * aligns nothing, so there it is 51.
  *
- * The steps come in two forms, chosen when the codec is compiled: a wide
- * one for cores with 64-bit registers, which moves the history as words,
- * and a narrow one for 32-bit and 8-bit cores, which keeps the decoder's
- * history as a ring and searches byte by byte. Where the forms read a
- * field differently, both meanings are given. The stream, the results and
- * the counts are the same in both; the record is private to the form that
- * wrote it.
- *
  * A record that was never zeroed (or was hit by a stray store) cannot make
  * a step touch memory outside the record and the caller's buffers, nor run
  * without bound: every field that indexes or shifts is masked or clamped
@@ -61,34 +53,34 @@ typedef struct CodecState {
   /* Encoder: [0..7] the lookahead in reverse stream order, window[7] the
    *   next byte to encode; [8..23] the history, window[8] the byte encoded
    *   last, window[23] the byte sixteen back.
-   * Decoder, wide form: [0..15] the history, window[0] the byte output
-   *   last, window[15] the byte sixteen back; [16..23] unused.
-   * Decoder, narrow form: [0..15] the history as a ring, the byte output
-   *   last at window[(out_bit - 1) & 15]; [16..23] unused.
+   * Decoder: [0..15] the history as a ring, the byte output last at
+   *   window[(out_bit - 1) & 15]; [16..23] unused.
    * Either way distance d names the byte d positions back: the encoder's
-   * window[7 + d], the wide decoder's window[d - 1], the narrow decoder's
-   * window[(out_bit - d) & 15]. */
+   * window[7 + d], the decoder's window[(out_bit - d) & 15]. */
   uint8_t window[24];
   /* Encoder: lookahead slots left empty after the input ended; the valid
    *   lookahead is window[mark..7]. 0 until the end of input.
-   * Decoder: window index of the next source byte of the match being
-   *   copied (wide form: distance - 1, fixed for the match; narrow form:
-   *   its place in the ring, moving on with every byte). */
+   * Decoder: ring index of the next source byte of the match being
+   *   copied, moving on with every byte. */
   uint8_t mark;
-  /* Both: number of valid bits in code_bits. */
+  /* Encoder: number of bits of the chosen code not yet placed.
+   * Decoder: number of valid bits in code_bits. */
   uint8_t code_len;
-  /* Encoder: bits already placed in out[out_pos] (0 to 7).
-   * Decoder, wide form: unused. Narrow form: the ring index where the next
-   *   output byte goes, taken modulo 16 (it is stored as 16 after slot 15). */
+  /* Encoder: bits already placed in the byte being filled (0 to 7).
+   * Decoder: the ring index where the next output byte goes, taken modulo
+   *   16 (it is stored as 16 after slot 15). */
   uint8_t out_bit;
   /* Encoder: bytes taken into the window, counted up to 24 and held there;
    *   filled - 8 is the oldest distance the search may examine.
    * Decoder: unused. */
   int32_t filled;
-  /* Both: pending bits, the next one at bit 0. Encoder: bits of the chosen
-   *   code not yet placed in the output. Decoder: bits received and not yet
-   *   decoded (wide form: a match's code stays here until its last byte is
-   *   out; narrow form: it leaves as soon as `mark` and `run` hold it). */
+  /* Encoder: the output bits not yet handed over, lowest first: the
+   *   complete byte held for the caller when out_pos is 1, then the
+   *   out_bit bits of the byte being filled, then the code_len bits of the
+   *   code not yet placed. The unfinished byte lives here, not in the
+   *   caller's buffer, so a call depends only on the record and the input.
+   * Decoder: bits received and not yet decoded, the next one at bit 0; a
+   *   match's code leaves as soon as `mark` and `run` hold it. */
   uint32_t code_bits;
   /* Encoder: bytes still owed to the lookahead; 8 at the start of a stream,
    *   then the number of bytes the last code consumed, counted down as they
@@ -103,8 +95,8 @@ typedef struct CodecState {
   int32_t produced;
   /* Both: index of the next byte to take from the caller's input buffer. */
   uint32_t in_pos;
-  /* Encoder: index of the output byte being filled: 0, or 1 once the
-   *   one-byte buffer holds a complete byte.
+  /* Encoder: 1 while a complete byte is held in code_bits for the next
+   *   CODEC_OUTPUT_FULL or CODEC_DONE, else 0.
    * Decoder: 0 at every return; the byte goes straight to out[0]. */
   uint32_t out_pos;
 } CodecState;

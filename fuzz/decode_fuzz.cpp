@@ -2,10 +2,8 @@
 // The decoder on arbitrary bytes, as a microcontroller meets damaged flash:
 // whatever the stream and however it is split into buffers, every access
 // stays in bounds, the output is the same, it is what the stream format
-// says, and no stream yields more than 8 bytes per stream byte; in both of
-// the codec's forms.
+// says, and no stream yields more than 8 bytes per stream byte.
 #include "decoder.h"
-#include "forms.h"
 #include "fuzz_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(split.output == run_step(decode_step, stream, kBytewise).output);
 
   FUZZ_CHECK(split.output == read_plainly(stream).plain);
-  // The narrow form, which small cores compile, reads every stream alike.
-  FUZZ_CHECK(split.output == run_step(narrow_decode_step, stream, input.sizes).output);
   return 0;
 }

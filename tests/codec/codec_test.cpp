@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +15,10 @@
 #include "decoder.h"
 #include "drive.h"
 #include "encoder.h"
-#include "forms.h"
 #include "vectors.h"
 
 static_assert(std::is_trivial<CodecState>::value, "zeroing must be enough");
 static_assert(sizeof(CodecState) == 52, "the record packs tightly");
-
-// Test names carry the form's name rather than its bytes.
-void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
 
 namespace {
 
@@ -81,52 +78,30 @@ TEST(KnownStreams, CodesPackToTheQuotedBytes) {
   }
 }
 
-// Every behaviour below holds for both forms of the codec: the one this
-// machine compiles and the narrow one that small cores compile.
-class FormTest : public ::testing::TestWithParam<Form> {
- protected:
-  static const Form& form() { return GetParam(); }
-};
-
-std::string form_name(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
-
-// `suite` names a class, which cannot stand in parentheses.
-#define MIVO_FOR_EACH_FORM(suite)                                            \
-  class suite : public FormTest {}; /* NOLINT(bugprone-macro-parentheses) */ \
-  INSTANTIATE_TEST_SUITE_P(Forms, suite, ::testing::Values(kNativeForm, kNarrowForm), form_name)
-
-MIVO_FOR_EACH_FORM(KnownStreams);
-MIVO_FOR_EACH_FORM(Encoder);
-MIVO_FOR_EACH_FORM(BestEncoder);
-MIVO_FOR_EACH_FORM(Codec);
-MIVO_FOR_EACH_FORM(Decoder);
-MIVO_FOR_EACH_FORM(Record);
-
-TEST_P(KnownStreams, EncoderWritesEachOfItsOwn) {
+TEST(KnownStreams, EncoderWritesEachOfItsOwn) {
   for (const StreamVector& v : kStreamVectors) {
     if (v.encoder_writes) {
       const Bytes input = to_bytes(v.plain);
-      EXPECT_EQ(to_hex(encode(input, whole(), form().encode)), to_hex(vector_stream(v))) << v.name;
-      EXPECT_EQ(to_hex(encode(input, bytewise(), form().encode)), to_hex(vector_stream(v)))
-          << v.name;
+      EXPECT_EQ(to_hex(encode(input, whole(), encode_step)), to_hex(vector_stream(v))) << v.name;
+      EXPECT_EQ(to_hex(encode(input, bytewise(), encode_step)), to_hex(vector_stream(v))) << v.name;
     }
   }
 }
 
-TEST_P(KnownStreams, BestEncoderWritesEachOfItsOwn) {
+TEST(KnownStreams, BestEncoderWritesEachOfItsOwn) {
   for (const BestVector& v : kBestVectors) {
     const Bytes input = to_bytes(v.plain);
     const Bytes expected = pack_codes(v.codes, v.plain);
-    EXPECT_EQ(to_hex(encode(input, whole(), form().encode_best)), to_hex(expected)) << v.name;
-    EXPECT_EQ(to_hex(encode(input, bytewise(), form().encode_best)), to_hex(expected)) << v.name;
+    EXPECT_EQ(to_hex(encode(input, whole(), encode_step_best)), to_hex(expected)) << v.name;
+    EXPECT_EQ(to_hex(encode(input, bytewise(), encode_step_best)), to_hex(expected)) << v.name;
   }
 }
 
-TEST_P(KnownStreams, DecoderRestoresEveryOne) {
+TEST(KnownStreams, DecoderRestoresEveryOne) {
   for (const StreamVector& v : kStreamVectors) {
     const Bytes plain = to_bytes(v.plain);
-    EXPECT_EQ(to_hex(decode(vector_stream(v), whole(), form().decode)), to_hex(plain)) << v.name;
-    EXPECT_EQ(to_hex(decode(vector_stream(v), bytewise(), form().decode)), to_hex(plain)) << v.name;
+    EXPECT_EQ(to_hex(decode(vector_stream(v), whole(), decode_step)), to_hex(plain)) << v.name;
+    EXPECT_EQ(to_hex(decode(vector_stream(v), bytewise(), decode_step)), to_hex(plain)) << v.name;
   }
 }
 
@@ -175,13 +150,13 @@ Bytes random_bytes(std::mt19937& rng, std::size_t n, int alphabet) {
   return b;
 }
 
-TEST_P(Encoder, ChoosesLikeThePlainModelOfTheRule) {
+TEST(Encoder, ChoosesLikeThePlainModelOfTheRule) {
   std::mt19937 rng(2026);
   for (int trial = 0; trial < 4000; ++trial) {
     const std::size_t n = std::size_t(trial % 301);
     const int alphabet = 1 + trial % 5;
     const Bytes input = random_bytes(rng, n, alphabet);
-    ASSERT_EQ(to_hex(encode(input, whole(), form().encode)), to_hex(model_encode(input)))
+    ASSERT_EQ(to_hex(encode(input, whole(), encode_step)), to_hex(model_encode(input)))
         << "trial " << trial << " input " << std::string(input.begin(), input.end());
   }
 }
@@ -239,14 +214,14 @@ std::vector<Bytes> sample_inputs() {
 
 // Long inputs reach the steady state, where the window is full and the
 // lookahead is never short, with every byte value and every length of match.
-TEST_P(Encoder, ChoosesLikeThePlainModelOnLongInputs) {
+TEST(Encoder, ChoosesLikeThePlainModelOnLongInputs) {
   for (const Bytes& input : sample_inputs()) {
-    ASSERT_EQ(encode(input, whole(), form().encode), model_encode(input))
+    ASSERT_EQ(encode(input, whole(), encode_step), model_encode(input))
         << "input of " << input.size();
   }
 }
 
-TEST_P(Encoder, HandsOverOnlyCompleteBytes) {
+TEST(Encoder, HandsOverOnlyCompleteBytes) {
   // Each byte handed over at CODEC_OUTPUT_FULL must already be its final
   // value: the plain model's stream, byte for byte, proves no later bit was
   // meant for it.
@@ -259,7 +234,7 @@ TEST_P(Encoder, HandsOverOnlyCompleteBytes) {
     std::size_t pos = 0;
     CodecResult r;
     do {
-      r = form().encode(&state, &out, input.data() + pos, pos < input.size() ? 1 : 0, nullptr);
+      r = encode_step(&state, &out, input.data() + pos, pos < input.size() ? 1 : 0, nullptr);
       if (r == CODEC_OUTPUT_FULL) {
         handed.push_back(out);
         EXPECT_EQ(state.out_pos, 0u);
@@ -308,23 +283,23 @@ std::size_t code_bits(const Bytes& stream) {
   }
 }
 
-TEST_P(BestEncoder, ReachesTheShortestParseOfSmallInputs) {
+TEST(BestEncoder, ReachesTheShortestParseOfSmallInputs) {
   std::mt19937 rng(2027);
   for (int trial = 0; trial < 6000; ++trial) {
     const Bytes input = random_bytes(rng, std::size_t(trial % 301), 1 + trial % 4);
-    const Bytes stream = encode(input, whole(), form().encode_best);
+    const Bytes stream = encode(input, whole(), encode_step_best);
     ASSERT_EQ(code_bits(stream), shortest_parse_bits(input))
         << "trial " << trial << " input " << std::string(input.begin(), input.end());
-    ASSERT_EQ(decode(stream, whole(), form().decode), input) << "trial " << trial;
+    ASSERT_EQ(decode(stream, whole(), decode_step), input) << "trial " << trial;
   }
 }
 
-TEST_P(BestEncoder, ReachesTheShortestParseOfLongInputs) {
+TEST(BestEncoder, ReachesTheShortestParseOfLongInputs) {
   for (const Bytes& input : sample_inputs()) {
-    const Bytes stream = encode(input, whole(), form().encode_best);
+    const Bytes stream = encode(input, whole(), encode_step_best);
     ASSERT_EQ(code_bits(stream), shortest_parse_bits(input)) << "input of " << input.size();
-    ASSERT_EQ(decode(stream, bytewise(), form().decode), input) << "input of " << input.size();
-    ASSERT_LE(stream.size(), encode(input, whole(), form().encode).size());
+    ASSERT_EQ(decode(stream, bytewise(), decode_step), input) << "input of " << input.size();
+    ASSERT_LE(stream.size(), encode(input, whole(), encode_step).size());
   }
 }
 
@@ -363,44 +338,44 @@ std::vector<std::pair<std::string, Bytes>> real_files() {
   return files;
 }
 
-TEST_P(BestEncoder, ReachesTheShortestParseOfRealFiles) {
+TEST(BestEncoder, ReachesTheShortestParseOfRealFiles) {
   const std::vector<std::pair<std::string, Bytes>> files = real_files();
   if (files.empty()) {
     GTEST_SKIP() << "no files to read: set MIVO_CORPUS to a folder of sample files";
   }
   for (const auto& [name, input] : files) {
-    const Bytes stream = encode(input, whole(), form().encode_best);
+    const Bytes stream = encode(input, whole(), encode_step_best);
     EXPECT_EQ(code_bits(stream), shortest_parse_bits(input)) << name;
-    EXPECT_EQ(decode(stream, whole(), form().decode), input) << name;
+    EXPECT_EQ(decode(stream, whole(), decode_step), input) << name;
   }
 }
 
-TEST_P(Codec, StreamDoesNotDependOnHowInputIsSplit) {
+TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
   std::uint32_t seed = 1;
   for (const Bytes& input : sample_inputs()) {
-    for (const CodecStep encoder : {form().encode, form().encode_best}) {
+    for (const CodecStep encoder : {encode_step, encode_step_best}) {
       const Drive one_shot = drive(encoder, input, whole());
       for (const Splitter& split :
            {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
         const Drive encoded = drive(encoder, input, split);
         ASSERT_EQ(encoded.output, one_shot.output) << "input of " << input.size();
-        const Drive decoded = drive(form().decode, one_shot.output, split);
+        const Drive decoded = drive(decode_step, one_shot.output, split);
         ASSERT_EQ(decoded.output, input) << "input of " << input.size();
       }
     }
   }
 }
 
-TEST_P(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
+TEST(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
   for (const Bytes& input : sample_inputs()) {
-    for (const CodecStep encoder : {form().encode, form().encode_best}) {
+    for (const CodecStep encoder : {encode_step, encode_step_best}) {
       const Drive encoded = drive(encoder, input, bytewise());
       EXPECT_EQ(encoded.counted, std::int64_t(encoded.output.size()));
       EXPECT_EQ(encoded.held_at_done, input.empty() ? 0 : 1);
       EXPECT_EQ(encoded.full_returns + encoded.held_at_done, encoded.counted);
       EXPECT_LE(encoded.output.size(), (9 * input.size() + 7) / 8);
 
-      const Drive decoded = drive(form().decode, encoded.output, bytewise());
+      const Drive decoded = drive(decode_step, encoded.output, bytewise());
       EXPECT_EQ(decoded.counted, std::int64_t(input.size()));
       EXPECT_EQ(decoded.held_at_done, 0);
       EXPECT_EQ(decoded.full_returns, decoded.counted);
@@ -408,20 +383,20 @@ TEST_P(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
   }
 }
 
-TEST_P(Decoder, WaitsForTheLastBitOfASplitCode) {
+TEST(Decoder, WaitsForTheLastBitOfASplitCode) {
   // C2 00 is one 9-bit literal spread over two bytes.
   CodecState state{};
   std::uint8_t out = 0;
   const std::uint8_t first = 0xC2;
   const std::uint8_t second = 0x00;
   std::int32_t count = 0;
-  EXPECT_EQ(form().decode(&state, &out, &first, 1, &count), CODEC_NEED_INPUT);
+  EXPECT_EQ(decode_step(&state, &out, &first, 1, &count), CODEC_NEED_INPUT);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(form().decode(&state, &out, &second, 1, &count), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(decode_step(&state, &out, &second, 1, &count), CODEC_OUTPUT_FULL);
   EXPECT_EQ(out, 'a');
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(form().decode(&state, &out, &second, 1, &count), CODEC_NEED_INPUT);
-  EXPECT_EQ(form().decode(&state, &out, nullptr, 0, &count), CODEC_DONE);
+  EXPECT_EQ(decode_step(&state, &out, &second, 1, &count), CODEC_NEED_INPUT);
+  EXPECT_EQ(decode_step(&state, &out, nullptr, 0, &count), CODEC_DONE);
   EXPECT_EQ(count, 1);
 }
 
@@ -436,13 +411,13 @@ void expect_done_at_once(CodecStep step, const char* which) {
   EXPECT_EQ(out, 0x5A) << which;
 }
 
-TEST_P(Decoder, EmptyStreamIsDoneAtOnce) {
-  expect_done_at_once(form().decode, "decode_step");
-  expect_done_at_once(form().encode, "encode_step");
-  expect_done_at_once(form().encode_best, "encode_step_best");
+TEST(Decoder, EmptyStreamIsDoneAtOnce) {
+  expect_done_at_once(decode_step, "decode_step");
+  expect_done_at_once(encode_step, "encode_step");
+  expect_done_at_once(encode_step_best, "encode_step_best");
 }
 
-TEST_P(Decoder, DecodesEveryByteString) {
+TEST(Decoder, DecodesEveryByteString) {
   // Damaged flash: arbitrary bytes decode to at most 8 bytes per 8 bits, the
   // same for every split.
   std::mt19937 rng(5);
@@ -451,10 +426,10 @@ TEST_P(Decoder, DecodesEveryByteString) {
     for (auto& b : stream) {
       b = std::uint8_t(rng());
     }
-    const Bytes whole_out = decode(stream, whole(), form().decode);
+    const Bytes whole_out = decode(stream, whole(), decode_step);
     EXPECT_LE(whole_out.size(), 8 * stream.size());
-    EXPECT_EQ(decode(stream, bytewise(), form().decode), whole_out);
-    EXPECT_EQ(decode(stream, random_split(std::uint32_t(trial), 9), form().decode), whole_out);
+    EXPECT_EQ(decode(stream, bytewise(), decode_step), whole_out);
+    EXPECT_EQ(decode(stream, random_split(std::uint32_t(trial), 9), decode_step), whole_out);
   }
 }
 
@@ -463,12 +438,12 @@ TEST_P(Decoder, DecodesEveryByteString) {
 // and every buffer are heap blocks of their exact size, which the address
 // sanitizer guards), and a stream driven from it still ends, having made a
 // bounded amount of output.
-TEST_P(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
+TEST(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
   std::mt19937 rng(13);
   for (int trial = 0; trial < 3000; ++trial) {
-    const CodecStep step = trial % 3 == 0   ? form().decode
-                           : trial % 3 == 1 ? form().encode
-                                            : form().encode_best;
+    const CodecStep step = trial % 3 == 0   ? decode_step
+                           : trial % 3 == 1 ? encode_step
+                                            : encode_step_best;
     const std::unique_ptr<CodecState> state(new CodecState);
     auto* raw = reinterpret_cast<unsigned char*>(state.get());
     for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
@@ -506,45 +481,42 @@ TEST_P(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
   }
 }
 
-// The narrow form answers every call as the native one does: the same
-// result, the same count and the same byte, on random data (for the
-// encoders) and random streams (for the decoder) split at random. The
-// records differ inside, which is why they are compared only by what a
-// caller sees.
-TEST(Forms, NarrowAnswersEveryCallAsTheNativeForm) {
+// Each call depends only on the record and the input: a caller that hands
+// over a fresh or a poisoned output byte on every call gets the same
+// results, counts and bytes as one that keeps a single byte for the whole
+// stream, whatever the split.
+TEST(Steps, AnswerTheSameWhateverTheOutputByteHeld) {
   std::mt19937 rng(17);
-  const std::vector<CodecStep> native = {kNativeForm.encode, kNativeForm.encode_best,
-                                         kNativeForm.decode};
-  const std::vector<CodecStep> narrow = {kNarrowForm.encode, kNarrowForm.encode_best,
-                                         kNarrowForm.decode};
+  const std::array<CodecStep, 3> steps = {encode_step, encode_step_best, decode_step};
   for (int trial = 0; trial < 3000; ++trial) {
     const int which = trial % 3;
     const Bytes input = which == 2 ? random_bytes(rng, rng() % 300, 256 - 'a')
                                    : random_bytes(rng, rng() % 300, 1 + trial % 4);
     const Splitter split = random_split(std::uint32_t(trial), 1 + trial % 9);
-    CodecState a{};
-    CodecState b{};
-    std::uint8_t out_a = 0;
-    std::uint8_t out_b = 0;
+    CodecState kept{};
+    CodecState fresh{};
+    std::uint8_t out_kept = 0;
     std::size_t pos = 0;
     std::uint32_t len = input.empty() ? 0 : split(input.size());
     for (int calls = 0;; ++calls) {
       ASSERT_LT(calls, 100000);
-      std::int32_t count_a = 0;
-      std::int32_t count_b = 0;
-      const CodecResult ra =
-          native[std::size_t(which)](&a, &out_a, input.data() + pos, len, &count_a);
-      const CodecResult rb =
-          narrow[std::size_t(which)](&b, &out_b, input.data() + pos, len, &count_b);
-      ASSERT_EQ(ra, rb) << "trial " << trial << " call " << calls;
-      ASSERT_EQ(count_a, count_b) << "trial " << trial << " call " << calls;
-      if (ra == CODEC_OUTPUT_FULL || (ra == CODEC_DONE && which != 2)) {
-        ASSERT_EQ(out_a, out_b) << "trial " << trial << " call " << calls;
+      // Zero on even calls, a random byte on odd ones.
+      std::uint8_t out_fresh = calls % 2 == 0 ? 0 : std::uint8_t(rng());
+      std::int32_t count_kept = 0;
+      std::int32_t count_fresh = 0;
+      const CodecResult r =
+          steps.at(std::size_t(which))(&kept, &out_kept, input.data() + pos, len, &count_kept);
+      const CodecResult r_fresh =
+          steps.at(std::size_t(which))(&fresh, &out_fresh, input.data() + pos, len, &count_fresh);
+      ASSERT_EQ(r, r_fresh) << "trial " << trial << " call " << calls;
+      ASSERT_EQ(count_kept, count_fresh) << "trial " << trial << " call " << calls;
+      if (r == CODEC_OUTPUT_FULL || (r == CODEC_DONE && which != 2 && !input.empty())) {
+        ASSERT_EQ(out_kept, out_fresh) << "trial " << trial << " call " << calls;
       }
-      if (ra == CODEC_DONE) {
+      if (r == CODEC_DONE) {
         break;
       }
-      if (ra == CODEC_NEED_INPUT) {
+      if (r == CODEC_NEED_INPUT) {
         pos += len;
         const std::size_t left = input.size() - pos;
         len = left == 0 ? 0 : split(left);

@@ -1,0 +1,75 @@
+/* SPDX-License-Identifier: MIT */
+#include "decoder.h"
+
+// The history is a ring, so a byte costs one store instead of a 16-byte
+// move, and a match keeps the ring index of its next source byte in `mark`:
+// source and destination move on together, which also repeats a match
+// longer than its distance. A match's code leaves the pending bits as soon
+// as it starts; `run` then holds what is left of it. Every index is masked
+// to the ring, so no record reaches outside it.
+CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
+                        int32_t* counter) {
+  unsigned run = (unsigned)s->run & 15u;
+  uint8_t byte;
+  if (run == 0) {
+    uint32_t bits = s->code_bits;
+    uint32_t pos = s->in_pos;
+    // Fewer than 9 bits are pending at every return, so one byte is taken
+    // up front, and a second only when the first leaves them short of a
+    // literal. Taken before they are known to be needed, the bytes are
+    // still the ones the next codes would take from this buffer, so every
+    // call answers as it would if they were taken one code at a time; the
+    // check of the code's width is then made once instead of once a byte.
+    // The mask keeps the shift inside the word whatever the record held.
+    unsigned have = s->code_len & 15u;
+    while (pos < len) {
+      bits |= (uint32_t)in[pos++] << have;
+      have += 8;
+      if (have >= CODEC_LITERAL_BITS) {
+        break;
+      }
+    }
+    // Bit 0 gives the width: 8 for a match, 9 for a literal.
+    const unsigned width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
+    if (have < width) {
+      // At the end of input the pending bits are padding, or the tail of
+      // a damaged stream, and are dropped.
+      if (len == 0) {
+        return CODEC_DONE;
+      }
+      s->in_pos = 0;
+      s->code_bits = bits;
+      s->code_len = (uint8_t)have;
+      return CODEC_NEED_INPUT;
+    }
+    s->in_pos = pos;
+    s->code_bits = bits >> width;
+    s->code_len = (uint8_t)(have - width);
+    byte = (uint8_t)(bits >> 1);
+    if ((bits & 1) != 0) {
+      // distance - 1 in bits 1-4, length - 1 in bits 5-7: the source is
+      // `distance` places behind the next free slot.
+      s->mark = (uint8_t)(s->out_bit + 15 - (byte & 15));
+      run = ((bits >> 5) & 7) + 1;
+    }
+  }
+  if (run != 0) {
+    // The source is read before the new byte is stored: at distance 16
+    // they are the same slot. A match's first source goes through the
+    // record too: held in a local across the branch, it cost the literal
+    // path a load on Cortex-M3.
+    const unsigned from = s->mark;
+    byte = s->window[from & 15];
+    s->mark = (uint8_t)(from + 1);
+    s->run = (int32_t)(run - 1);
+  }
+  // `out_bit` is masked where it is read, so it is stored as it comes.
+  const unsigned at = s->out_bit & 15u;
+  s->window[at] = byte;
+  s->out_bit = (uint8_t)(at + 1);
+  *out = byte;
+  if (counter != 0) {
+    ++*counter;
+  }
+  return CODEC_OUTPUT_FULL;
+}
