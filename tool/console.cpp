@@ -121,7 +121,7 @@ void Lines::begin(const char* start) {
   }
 }
 
-void Lines::done(const std::string& result) {
+void Lines::done(const std::string& result) const {
   if (!quiet_) {
     say(result);
   }

@@ -58,7 +58,7 @@ class Lines {
   // it over.
   void name(const std::string& verbatim);
   void begin(const char* start);
-  void done(const std::string& result);
+  void done(const std::string& result) const;
   void failed(const char* failure);
 
  private:

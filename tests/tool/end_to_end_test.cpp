@@ -374,9 +374,9 @@ TEST(Tool, OlderFilesGoOnceANewStreamStands) {
     std::uint64_t file_size_limit;
     std::vector<std::string> kept;
   };
-  const std::vector<std::string> older{"data.bin.txt", "data.bin.dec", "data.bin.h"};
+  const std::vector<std::string> earlier{"data.bin.txt", "data.bin.dec", "data.bin.h"};
   const Case cases[] = {
-      {"the compression fails", kLiterals400k, 300000, older},
+      {"the compression fails", kLiterals400k, 300000, earlier},
       {"the listing fails", kLiterals1000, 2048, {}},
       {"the listing of a large input fails", kLiterals400k, 1000000, {}},
       {"the decompression fails", kRun8000, 6000, {}},
@@ -385,13 +385,13 @@ TEST(Tool, OlderFilesGoOnceANewStreamStands) {
     SCOPED_TRACE(c.what);
     const std::string dir = make_temp_dir();
     write_file(dir + "/data.bin", c.input);
-    for (const std::string& name : older) {
+    for (const std::string& name : earlier) {
       write_file((dir + "/").append(name), "from an older run");
     }
     Launch launch;
     launch.file_size_limit = c.file_size_limit;
     EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"--header", "data.bin"}, launch).status, 1);
-    for (const std::string& name : older) {
+    for (const std::string& name : earlier) {
       const std::optional<std::string> now = read_file((dir + "/").append(name));
       const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
       EXPECT_EQ(now == "from an older run", kept) << name;

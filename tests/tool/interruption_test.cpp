@@ -82,7 +82,7 @@ std::vector<std::string> suffixes(bool header) {
 
 void write_older_files(const std::string& dir, const std::string& input, bool header) {
   for (const std::string& suffix : suffixes(header)) {
-    write_file((dir + "/").append(input) + suffix, kOlder);
+    write_file((dir + "/").append(input).append(suffix), kOlder);
   }
 }
 
