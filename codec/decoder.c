@@ -73,3 +73,60 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
   }
   return CODEC_OUTPUT_FULL;
 }
+
+// The output is its own history: a match reads the bytes `distance` back
+// in `out`, which are all there while the output fits. Past out_cap no byte
+// is stored, and none is needed: the decoded length depends only on the
+// codes.
+uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
+  uint32_t bits = 0;
+  unsigned have = 0;
+  uint32_t pos = 0;
+  uint32_t n = 0;
+  if (in_len > MIVO_DECODE_MAX_INPUT) {
+    return MIVO_DECODE_TOO_LONG;
+  }
+  for (;;) {
+    while (have < CODEC_LITERAL_BITS && pos < in_len) {
+      bits |= (uint32_t)in[pos++] << have;
+      have += 8;
+    }
+    const unsigned width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
+    if (have < width) {
+      return n;
+    }
+    if ((bits & 1) != 0) {
+      const uint32_t distance = ((bits >> 1) & 15) + 1;
+      unsigned length = ((bits >> 5) & 7) + 1;
+      for (; length != 0; --length, ++n) {
+        if (n < out_cap) {
+          out[n] = n >= distance ? out[n - distance] : 0;
+        }
+      }
+    } else {
+      if (n < out_cap) {
+        out[n] = (uint8_t)(bits >> 1);
+      }
+      ++n;
+    }
+    bits >>= width;
+    have -= width;
+  }
+}
+
+CodecResult decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                          uint32_t len, uint32_t* written) {
+  uint32_t n = 0;
+  for (;;) {
+    if (n >= out_cap) {
+      *written = n;
+      return CODEC_OUTPUT_FULL;
+    }
+    const CodecResult r = decode_step(s, out + n, in, len, 0);
+    if (r != CODEC_OUTPUT_FULL) {
+      *written = n;
+      return r;
+    }
+    ++n;
+  }
+}

@@ -164,11 +164,11 @@ static MIVO_ALWAYS_INLINE void code_and_shift(int best, uint8_t* w, int filled, 
   }
   for (bytes = code->run & 3; bytes != 0; --bytes) {
     uint32_t below = load_word(w);
-    uint8_t* to;
+    int at;
     store_word(w, below << 8);
-    for (to = w + 4; to != w + 24; to += 4) {
-      const uint32_t word = load_word(to);
-      store_word(to, word << 8 | below >> 24);
+    for (at = 4; at != 24; at += 4) {
+      const uint32_t word = load_word(w + at);
+      store_word(w + at, word << 8 | below >> 24);
       below = word;
     }
   }
@@ -298,4 +298,81 @@ CodecResult encode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
 CodecResult encode_step_best(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
                              int32_t* counter) {
   return encode(1, s, out, in, len, counter);
+}
+
+// The buffer calls, for now on the step itself: a byte at a time into the
+// caller's buffer, which has room whenever a step is called, so that the
+// byte a step holds at CODEC_DONE always fits.
+static MIVO_ALWAYS_INLINE CodecResult encode_buffer_with(int best, CodecState* s, uint8_t* out,
+                                                         uint32_t out_cap, const uint8_t* in,
+                                                         uint32_t len, uint32_t* written) {
+  uint32_t n = 0;
+  CodecResult r;
+  for (;;) {
+    uint8_t byte = 0;
+    r = encode(best, s, &byte, in, len, 0);
+    if (r == CODEC_OUTPUT_FULL) {
+      out[n++] = byte;
+      if (n == out_cap) {
+        break;
+      }
+    } else {
+      if (r == CODEC_DONE && s->filled > 0) {
+        out[n++] = byte;
+      }
+      break;
+    }
+  }
+  *written = n;
+  return r;
+}
+
+CodecResult encode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                          uint32_t len, uint32_t* written) {
+  return encode_buffer_with(0, s, out, out_cap, in, len, written);
+}
+
+CodecResult encode_buffer_best(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                               uint32_t len, uint32_t* written) {
+  return encode_buffer_with(1, s, out, out_cap, in, len, written);
+}
+
+static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uint32_t in_len,
+                                                uint8_t* out, uint32_t out_cap) {
+  CodecState s;
+  uint8_t* const raw = (uint8_t*)&s;
+  uint32_t n = 0;
+  unsigned i;
+  if (in_len > MIVO_ENCODE_MAX_INPUT) {
+    return 0;
+  }
+  for (i = 0; i < sizeof s; ++i) {
+    raw[i] = 0;
+  }
+  for (;;) {
+    uint8_t byte = 0;
+    const CodecResult r = encode(best, &s, &byte, in, in_len, 0);
+    if (r == CODEC_NEED_INPUT) {
+      in_len = 0;
+      continue;
+    }
+    if (r == CODEC_DONE && s.filled <= 0) {
+      return n;
+    }
+    if (n < out_cap) {
+      out[n] = byte;
+    }
+    ++n;
+    if (r == CODEC_DONE) {
+      return n;
+    }
+  }
+}
+
+uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
+  return encode_whole(0, in, in_len, out, out_cap);
+}
+
+uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
+  return encode_whole(1, in, in_len, out, out_cap);
 }

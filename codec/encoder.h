@@ -27,6 +27,48 @@ CodecResult encode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
 CodecResult encode_step_best(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                              int32_t* counter);
 
+/* The largest stream of n input bytes, all of them literals: ceil(9n/8).
+ * Exact in 32-bit arithmetic for n up to MIVO_ENCODE_MAX_INPUT. */
+#define MIVO_ENCODE_BOUND(n) \
+  ((uint32_t)(n) + (uint32_t)(n) / 8u + ((uint32_t)(n) % 8u != 0u ? 1u : 0u))
+/* The largest input whose stream length surely fits a uint32_t. */
+#define MIVO_ENCODE_MAX_INPUT UINT32_C(3817748706)
+
+/* One shot: the whole input in memory. Returns the full length of the
+ * stream encode_step writes for in[0..in_len) and writes at most out_cap
+ * bytes of it to out: a return above out_cap says the buffer was short,
+ * and out[0..out_cap) then holds the stream's first out_cap bytes, with
+ * nothing written beyond. out may be null when out_cap is 0, so
+ * mivo_encode(in, n, NULL, 0) gives the size to allocate;
+ * MIVO_ENCODE_BOUND(n) is enough for any input. in may be null when
+ * in_len is 0. An in_len above MIVO_ENCODE_MAX_INPUT returns 0 and writes
+ * nothing. Nothing is kept between calls. */
+uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
+/* The same for the stream encode_step_best writes. */
+uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
+/* Resumable, for input and output in pieces of any size: the stream
+ * encode_step writes, whatever the pieces. Zero *state before the first
+ * call of a stream. Each call reads in[0..len) (len 0 says the input has
+ * ended), writes from out[0], which has room for out_cap >= 1 bytes, and
+ * sets *written to the bytes it stored there.
+ *   CODEC_OUTPUT_FULL: out is full. Take out[0..*written) and call again
+ *     with the same in and len: the record knows how far it has read.
+ *   CODEC_NEED_INPUT: every byte of in has been taken. Take
+ *     out[0..*written) and call with the next piece, or with len 0 once
+ *     the input is exhausted.
+ *   CODEC_DONE: take out[0..*written): the stream is complete, its final
+ *     byte included. Zero the record before it serves another stream.
+ * Between calls the caller keeps the record and, after CODEC_OUTPUT_FULL,
+ * the input piece; never the output, which the encoder only writes. */
+CodecResult encode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                          uint32_t len, uint32_t* written);
+
+/* The same protocol for the stream encode_step_best writes. */
+CodecResult encode_buffer_best(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                               uint32_t len, uint32_t* written);
+
 #ifdef __cplusplus
 }
 #endif

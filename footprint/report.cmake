@@ -13,18 +13,29 @@
 #                     step, then the record), failing or not
 cmake_minimum_required(VERSION 3.25)
 
-# Goals in bytes for each target, "-" where there is none: the decoder's
-# code and largest frame, each encoder step's code and largest frame, the
-# state record, and whether the encoder may call the compiler's 64-bit
-# helpers. A target missing here keeps the rules that hold everywhere.
-set(columns decoder_code decoder_frame encoder_code encoder_frame state wide_helpers)
-set(goals_cortex-m0  200 32 800 88 52 no)
-set(goals_cortex-m3  200 - 800 88 52 no)
-set(goals_rv32imc    220 - - - 52 yes)
+# Goals in bytes for each target, "-" where there is none: the code and
+# largest frame of decode_step, of mivo_decode and of decode_buffer, each
+# encoder step's code and largest frame, the state record, and whether the
+# encoder may call the compiler's 64-bit helpers. A firmware links one of
+# the decoder's calls, so each is held to its goal on its own; on rv32imc
+# and AVR the one goal for "the decoder" holds for decode_step and for
+# mivo_decode alike. A target missing here keeps the rules that hold
+# everywhere.
+set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code buffer_frame
+  encoder_code encoder_frame state wide_helpers)
+set(goals_cortex-m0  200 32 320 - - - 800 88 52 no)
+set(goals_cortex-m3  200 - - - - - 800 88 52 no)
+set(goals_rv32imc    220 - 220 - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
-set(goals_atmega328p 500 - - - 51 yes)
+set(goals_atmega328p 500 - - - - - - - 51 yes)
 
-set(steps decode_step encode_step encode_step_best)
+set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best)
+# The goal columns of each step.
+set(part_decode_step decoder)
+set(part_mivo_decode one_shot)
+set(part_decode_buffer buffer)
+set(part_encode_step encoder)
+set(part_encode_step_best encoder)
 
 # Besides these, an object may only call the compiler's own helpers; the
 # decoder may call nothing at all.
@@ -204,14 +215,10 @@ foreach(object IN LISTS OBJECTS)
     math(EXPR frame "${frame_${step}} + ${shared_frame}")
     set(called "${calls_.text.${step}}")
 
-    if(step STREQUAL "decode_step")
-      set(part decoder)
-      if(called)
-        list(JOIN called ", " names)
-        string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
-      endif()
-    else()
-      set(part encoder)
+    set(part ${part_${step}})
+    if(NOT part STREQUAL "encoder" AND called)
+      list(JOIN called ", " names)
+      string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
     endif()
     foreach(call IN LISTS called)
       if(NOT call MATCHES "${allowed_calls}")

@@ -3,12 +3,83 @@
 // stream does not depend on how the data is split into buffers, stays
 // within 9 bits per byte, holds only codes the decoder can follow inside
 // its history, and decodes back to the data. The best encoder's stream is
-// never longer than the default one.
+// never longer than the default one. The buffer calls write each encoder's
+// stream too: the one-shot call into a buffer of every size around the
+// stream's, the resumable one for the same split into pieces with output
+// capacities taken from the same sizes.
+#include <memory>
+#include <vector>
+
 #include "decoder.h"
 #include "encoder.h"
 #include "fuzz_harness.h"
 
 namespace {
+
+using OneShot = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint8_t*, std::uint32_t);
+using Resumable = CodecResult (*)(CodecState*, std::uint8_t*, std::uint32_t, const std::uint8_t*,
+                                  std::uint32_t, std::uint32_t*);
+
+// The one-shot call returns the stream's length for any capacity and
+// stores exactly its prefix: a buffer of exactly the capacity, which the
+// address sanitizer guards, and nothing else.
+void check_one_shot(OneShot fn, const Bytes& plain, const Bytes& stream) {
+  const std::uint32_t n = std::uint32_t(plain.size());
+  const std::uint32_t size = std::uint32_t(stream.size());
+  FUZZ_CHECK(fn(plain.data(), n, nullptr, 0) == size);
+  for (std::uint32_t cap = size < 2 ? 1 : size - 2; cap <= size + 1; ++cap) {
+    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
+    FUZZ_CHECK(fn(plain.data(), n, out.get(), cap) == size);
+    for (std::uint32_t i = 0; i < cap && i < size; ++i) {
+      FUZZ_CHECK(out[i] == stream[i]);
+    }
+  }
+}
+
+// The resumable call over the pieces `sizes` gives (one piece when empty),
+// its output capacity for each call the next of the same sizes in reverse.
+Bytes run_resumable(Resumable fn, const Bytes& input, const std::vector<std::uint32_t>& sizes) {
+  Bytes stream;
+  CodecState state{};
+  std::size_t pos = 0;
+  std::size_t turn = 0;
+  std::size_t cap_turn = 0;
+  std::uint32_t len = 0;
+  std::unique_ptr<std::uint8_t[]> buffer;
+  const auto next_piece = [&] {
+    const std::size_t left = input.size() - pos;
+    std::size_t want = sizes.empty() ? left : sizes[turn++ % sizes.size()];
+    want = want < left ? want : left;
+    len = std::uint32_t(want);
+    buffer.reset(len == 0 ? nullptr : new std::uint8_t[len]);
+    for (std::uint32_t i = 0; i < len; ++i) {
+      buffer[i] = input[pos + i];
+    }
+  };
+  next_piece();
+  const std::int64_t limit = 16 * std::int64_t(input.size()) + 64;
+  for (std::int64_t calls = 0;; ++calls) {
+    FUZZ_CHECK(calls <= limit);
+    const std::uint32_t cap =
+        sizes.empty() ? 4096 : sizes[sizes.size() - 1 - cap_turn++ % sizes.size()];
+    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
+    std::uint32_t written = cap + 1;
+    const CodecResult r = fn(&state, out.get(), cap, buffer.get(), len, &written);
+    FUZZ_CHECK(written <= cap);
+    stream.insert(stream.end(), out.get(), out.get() + written);
+    if (r == CODEC_OUTPUT_FULL) {
+      FUZZ_CHECK(written == cap);
+    } else if (r == CODEC_NEED_INPUT) {
+      FUZZ_CHECK(len != 0);
+      pos += len;
+      next_piece();
+    } else {
+      FUZZ_CHECK(r == CODEC_DONE);
+      FUZZ_CHECK(len == 0);
+      return stream;
+    }
+  }
+}
 
 // One encoder's stream, checked as above.
 Bytes encode_and_check(CodecStep step, const FuzzInput& input, bool best) {
@@ -39,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzInput input = parse_input(data, size);
   const Bytes plain_stream = encode_and_check(encode_step, input, false);
   const Bytes best_stream = encode_and_check(encode_step_best, input, true);
+  check_one_shot(mivo_encode, input.payload, plain_stream);
+  check_one_shot(mivo_encode_best, input.payload, best_stream);
+  FUZZ_CHECK(run_resumable(encode_buffer, input.payload, input.sizes) == plain_stream);
+  FUZZ_CHECK(run_resumable(encode_buffer_best, input.payload, input.sizes) == best_stream);
   FUZZ_CHECK(best_stream.size() <= plain_stream.size());
   return 0;
 }

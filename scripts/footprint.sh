@@ -27,8 +27,8 @@ for t in "${targets[@]}"; do
 done
 
 echo
-echo "| target | decode_step code | frame | encode_step code | frame | encode_step_best code | frame | sizeof(CodecState) |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| target | decode_step code | frame | mivo_decode code | frame | decode_buffer code | frame | encode_step code | frame | encode_step_best code | frame | sizeof(CodecState) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for t in "${targets[@]}"; do
   [[ -f "build/$t/footprint.md" ]] && cat "build/$t/footprint.md"
 done

@@ -7,7 +7,7 @@
  * when everything matches, 1 otherwise, a trap included. */
 #include <stdint.h>
 
-#include "decoder.h"
+#include <mivo/decoder.h>
 #include "original.h"
 
 static const unsigned char packed[] = {
