@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: the input in 64 KiB blocks and a one-byte output buffer.
+// Encode and decode throughput, with the codec's buffer calls driven by the
+// tool's own pump loop: the input in 64 KiB blocks, the output straight into
+// memory.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -28,12 +29,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
-template <CodecStep Fn>
+template <BufferCall Fn>
 std::size_t run_stream(const Bytes& in, Bytes& out) {
-  CodecState state{};
   MemorySource source(in.data(), in.size());
   MemorySink sink(out.data(), out.size());
-  const PumpResult r = pump_step<Fn>(state, source, sink);
+  const PumpResult r = pump(Fn, source, sink);
   return r.error == PumpError::none ? std::size_t(sink.written()) : 0;
 }
 
@@ -48,12 +48,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = run_stream<encode_step>(input, out);
+    packed = run_stream<encode_buffer>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_stream<decode_step>(out, back));
+  back.resize(run_stream<decode_buffer>(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -63,11 +63,11 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_step>(input, packed));
+  packed.resize(run_stream<encode_buffer>(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = run_stream<decode_step>(packed, out);
+    restored = run_stream<decode_buffer>(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {

@@ -41,10 +41,10 @@ std::FILE* open_unbuffered(const std::string& name) {
   return file;
 }
 
-// Runs `step` from the file `from` into `output`, opened under `to`; the
+// Runs `call` from the file `from` into `output`, opened under `to`; the
 // common body of both codec phases. It prints nothing, and the caller
 // commits or abandons the output.
-Outcome run_codec(CodecStep step, const std::string& from, const char* open_failed,
+Outcome run_codec(BufferCall call, const std::string& from, const char* open_failed,
                   const char* read_failed, OutputFile& output, const std::string& to) {
   std::FILE* const source = open_unbuffered(from);
   if (source == nullptr) {
@@ -55,8 +55,7 @@ Outcome run_codec(CodecStep step, const std::string& from, const char* open_fail
     std::fclose(source);
     return {text::output_open_failed};
   }
-  CodecState state{};
-  const PumpResult r = pump_file(step, state, source, sink);
+  const PumpResult r = pump_file(call, source, sink);
   std::fclose(source);
   if (r.error == PumpError::read) {
     return {read_failed};
@@ -124,7 +123,7 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   return wrote ? nullptr : text::output_write_failed;
 }
 
-bool compress(const Names& names, CodecStep encoder, bool header, Packed& packed, Lines& lines) {
+bool compress(const Names& names, BufferCall encoder, bool header, Packed& packed, Lines& lines) {
   lines.begin(text::compressing);
   OutputFile output;
   Outcome run = run_codec(encoder, names.input, text::input_open_failed, text::input_read_failed,
@@ -175,14 +174,14 @@ bool list(const Names& names, const Packed& packed, const std::string& array, Li
 bool decompress(const Names& names, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  const Outcome run = run_codec(decode_step, names.packed, text::packed_open_failed,
+  const Outcome run = run_codec(decode_buffer, names.packed, text::packed_open_failed,
                                 text::packed_read_failed, unpacked, names.unpacked);
   return finish(run, unpacked, fill_size(text::done_size, run.total), lines);
 }
 
 }  // namespace
 
-bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines) {
+bool pack(const Names& names, BufferCall encoder, const std::string& array, Lines& lines) {
   Packed packed;
   return compress(names, encoder, !array.empty(), packed, lines) &&
          list(names, packed, array, lines) && decompress(names, lines);

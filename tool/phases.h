@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "codec_state.h"
 #include "console.h"
+#include "pump.h"
 
 // The input and the three files made from it; each suffix is appended to
 // the whole argument, so data.bin gives data.bin.enc.
@@ -25,7 +25,7 @@ struct Names {
   std::string header;
 };
 
-// The three phases with `encoder` (encode_step or encode_step_best), the
+// The three phases with `encoder` (encode_buffer or encode_buffer_best), the
 // listing also writing NAME.h with the array `array` unless it is empty;
 // false when one failed, and then the later ones did not run. Each phase
 // puts its line to `lines`, opens and closes its own files on every path,
@@ -33,6 +33,6 @@ struct Names {
 // phase that fails leaves none, not even an older one. Once the new
 // NAME.enc stands, no older NAME.txt or NAME.dec does (nor NAME.h when it
 // is written), whatever ends the run.
-bool pack(const Names& names, CodecStep encoder, const std::string& array, Lines& lines);
+bool pack(const Names& names, BufferCall encoder, const std::string& array, Lines& lines);
 
 #endif

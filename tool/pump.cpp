@@ -5,8 +5,8 @@
 
 namespace {
 
-// Blocks of a file read or written at a time.
-constexpr std::size_t kBlock = std::size_t(1) << 16;
+// Bytes of a file read or written at a time.
+constexpr std::uint32_t kBlock = std::uint32_t(1) << 16;
 
 // A block that is not zeroed first: every byte is written before it is
 // read, and for a small file zeroing the blocks cost more than the codec.
@@ -18,8 +18,6 @@ class Reader {
  public:
   explicit Reader(std::FILE* file) : file_(file), block_(new_block()) {}
 
-  // The next block and its length, 0 at the end of the file or on a read
-  // failure.
   const std::uint8_t* next(std::uint32_t& len) {
     // A read that came short has seen the end; another would find it again.
     if (std::feof(file_) != 0) {
@@ -27,53 +25,54 @@ class Reader {
       return block_.get();
     }
     len = std::uint32_t(std::fread(block_.get(), 1, kBlock, file_));
-    consumed_ += len;
     if (len == 0) {
       failed_ = std::ferror(file_) != 0;
     }
     return block_.get();
   }
   bool failed() const { return failed_; }
-  std::uint64_t consumed() const { return consumed_; }
 
  private:
   std::FILE* file_;
   std::unique_ptr<std::uint8_t[]> block_;
   bool failed_ = false;
-  std::uint64_t consumed_ = 0;
 };
 
+// Gathers what the calls produce into a block, written once it is full and
+// at the end of the stream, so that a call that produced a few bytes costs
+// no write of its own.
 class Writer {
  public:
-  explicit Writer(std::FILE* file)
-      : file_(file), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
+  explicit Writer(std::FILE* file) : file_(file), block_(new_block()) {}
 
-  bool put(std::uint8_t byte) {
-    *at_++ = byte;
-    return at_ != end_ || flush();
+  std::uint8_t* room(std::uint32_t& cap) {
+    cap = kBlock - used_;
+    return block_.get() + used_;
+  }
+  bool take(std::uint32_t n) {
+    used_ += n;
+    return used_ != kBlock || flush();
   }
   bool flush() {
-    const std::size_t size = std::size_t(at_ - block_.get());
-    flushed_ += size;
-    at_ = block_.get();
-    return std::fwrite(at_, 1, size, file_) == size;
+    const std::size_t size = used_;
+    used_ = 0;
+    return std::fwrite(block_.get(), 1, size, file_) == size;
   }
-  std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.get()); }
 
  private:
   std::FILE* file_;
   std::unique_ptr<std::uint8_t[]> block_;
-  std::uint8_t* at_;
-  std::uint8_t* end_;
-  std::uint64_t flushed_ = 0;
+  std::uint32_t used_ = 0;
 };
 
 }  // namespace
 
-PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink) {
+PumpResult pump_file(BufferCall call, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
   Writer writer(sink);
-  PumpResult r = pump_codec(step, state, reader, writer);
-  r.consumed = reader.consumed();
+  PumpResult r = pump(call, reader, writer);
+  if (r.error == PumpError::none && !writer.flush()) {
+    r.error = PumpError::write;
+  }
   return r;
 }
