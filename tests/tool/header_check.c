@@ -4,8 +4,12 @@
  * program writes them into an array, the empty one included. Writes each
  * array's bytes to a file of its own and prints the sizes, which the
  * script compares with the tool's files. */
+#include <stdint.h>
 #include <stdio.h>
 
+/* Placed as a firmware would place them (PROGMEM on AVR), here where the
+ * program can see it: main fails unless every array is. */
+#define MIVO_ARRAY_ATTRIBUTES __attribute__((aligned(64)))
 #include "empty.bin.h"
 #include "line.bin.h"
 #include "splash.bmp.h"
@@ -26,7 +30,9 @@ static int put(const char* name, const unsigned char* bytes, size_t size) {
 }
 
 int main(void) {
-  const int wrote = put("empty.out", empty_bin, empty_bin_SIZE) &&
+  const int placed = (uintptr_t)empty_bin % 64 == 0 && (uintptr_t)logo % 64 == 0 &&
+                     (uintptr_t)splash_bmp % 64 == 0;
+  const int wrote = placed && put("empty.out", empty_bin, empty_bin_SIZE) &&
                     put("line.out", logo, logo_SIZE) &&
                     put("splash.out", splash_bmp, splash_bmp_SIZE) &&
                     put("plain_empty.out", plain_empty, sizeof plain_empty - 1) &&

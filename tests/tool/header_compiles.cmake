@@ -2,8 +2,9 @@
 # Packs an empty asset, one whose stream fills whole lines of the listing
 # (named with --name) and a bitmap with --header, then builds
 # header_check.c around their headers and plain listings as C99 and as
-# C++11 with -pedantic -Werror, runs each build and compares what it wrote
-# with the tool's streams and what it printed with the inputs' sizes.
+# C++11 with -pedantic -Werror, the arrays placed by MIVO_ARRAY_ATTRIBUTES,
+# runs each build and compares what it wrote with the tool's streams and
+# what it printed with the inputs' sizes.
 # Expects MIVO, CXX_COMPILER, ASSET and WORK_DIR; the C compiler is looked
 # for, and its absence is a skip.
 find_program(C_COMPILER NAMES gcc cc clang)
