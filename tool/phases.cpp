@@ -89,33 +89,35 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   // Not zeroed first: fread fills what is used.
   constexpr std::size_t kBlock = 1 << 15;
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
-  std::string entries;
-  entries.reserve(6 * kBlock);
-  const auto put = [&entries](std::FILE* sink) {
-    return sink == nullptr ||
-           std::fwrite(entries.data(), 1, entries.size(), sink) == entries.size();
+  const auto put = [](std::FILE* sink, const char* data, std::size_t size) {
+    return sink == nullptr || size == 0 || std::fwrite(data, 1, size, sink) == size;
   };
+  // The listing's first line goes out with its first entries, which the
+  // header takes from after that line.
+  std::string text = listing_header(packed.size);
+  std::size_t header_skips = text.size();
+  // Room for the entries of a block, or of a small stream's every byte.
+  text.reserve(text.size() + 6 * std::size_t(packed.size < kBlock ? packed.size : kBlock));
   bool wrote = true;
-  const auto put_apart = [&](std::FILE* sink, std::string text) {
-    entries.swap(text);
-    wrote = wrote && put(sink);
-    entries.swap(text);
-  };
-  put_apart(listing, listing_header(packed.size));
   if (header != nullptr) {
-    put_apart(header, header_start(array, packed.size, packed.input_size));
+    const std::string start = header_start(array, packed.size, packed.input_size);
+    wrote = put(header, start.data(), start.size());
   }
   std::uint64_t index = 0;
   std::size_t n = 0;
-  // A read that came short has seen the end; another would find it again.
-  while (wrote && std::feof(source) == 0 && (n = std::fread(block.get(), 1, kBlock, source)) > 0) {
-    append_entries(entries, block.get(), n, index);
+  do {
+    // A read that came short has seen the end; another would find it again.
+    n = wrote && std::feof(source) == 0 ? std::fread(block.get(), 1, kBlock, source) : 0;
+    append_entries(text, block.get(), n, index);
     index += n;
-    wrote = put(listing) && put(header);
-    entries.clear();
-  }
+    wrote = wrote && put(listing, text.data(), text.size()) &&
+            put(header, text.data() + header_skips, text.size() - header_skips);
+    text.clear();
+    header_skips = 0;
+  } while (n > 0);
   if (header != nullptr) {
-    put_apart(header, header_end(index));
+    const std::string end = header_end(index);
+    wrote = wrote && put(header, end.data(), end.size());
   }
   if (std::ferror(source) != 0) {
     return text::packed_read_failed;
