@@ -26,6 +26,9 @@ set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code 
 set(goals_cortex-m0  200 32 320 - - - 800 88 52 no)
 set(goals_cortex-m3  200 - - - - - 800 88 52 no)
 set(goals_rv32imc    220 - 220 - - - - - 52 yes)
+# The CH32V003 class: 16 registers, so values that rv32imc keeps in
+# registers may have to be saved.
+set(goals_rv32ec     240 - - - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
 set(goals_atmega328p 500 - - - - - - - 51 yes)
 
