@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: the input in 64 KiB blocks and a one-byte output buffer; and
-// decoding through the buffer calls, decode_buffer in 64 KiB blocks and
-// mivo_decode in one call.
+// Encode and decode throughput, with the codec's buffer calls driven by the
+// tool's own pump loop: the input in 64 KiB blocks, the output straight into
+// memory; and mivo_decode, the whole stream in one call.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -30,12 +29,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
-template <CodecStep Fn>
+template <BufferCall Fn>
 std::size_t run_stream(const Bytes& in, Bytes& out) {
-  CodecState state{};
   MemorySource source(in.data(), in.size());
   MemorySink sink(out.data(), out.size());
-  const PumpResult r = pump_step<Fn>(state, source, sink);
+  const PumpResult r = pump(Fn, source, sink);
   return r.error == PumpError::none ? std::size_t(sink.written()) : 0;
 }
 
@@ -50,12 +48,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = run_stream<encode_step>(input, out);
+    packed = run_stream<encode_buffer>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_stream<decode_step>(out, back));
+  back.resize(run_stream<decode_buffer>(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -65,11 +63,11 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_step>(input, packed));
+  packed.resize(run_stream<encode_buffer>(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = run_stream<decode_step>(packed, out);
+    restored = run_stream<decode_buffer>(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
@@ -78,50 +76,11 @@ void bench_decode(benchmark::State& st, const Bytes& input) {
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
 }
 
-// The stream in 64 KiB blocks through decode_buffer, each call given the
-// room left in one output buffer of the whole size, as a tool that writes
-// a block at a time would hand it a block of its own.
-std::size_t run_buffer_decode(const Bytes& in, Bytes& out) {
-  constexpr std::size_t kBlock = 64 << 10;
-  CodecState state{};
-  std::size_t at = 0;
-  std::size_t n = 0;
-  for (;;) {
-    const std::size_t len = std::min(kBlock, in.size() - at);
-    std::uint32_t written = 0;
-    const CodecResult r = decode_buffer(&state, out.data() + n, std::uint32_t(out.size() - n),
-                                        in.data() + at, std::uint32_t(len), &written);
-    n += written;
-    if (r == CODEC_DONE) {
-      return n;
-    }
-    if (r == CODEC_NEED_INPUT) {
-      at += len;
-    } else if (n == out.size()) {
-      return 0;  // more output than the input had
-    }
-  }
-}
-
-void bench_decode_buffer(benchmark::State& st, const Bytes& input) {
-  Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_step>(input, packed));
-  Bytes out(input.size() + 1);
-  std::size_t restored = 0;
-  while (st.KeepRunning()) {
-    restored = run_buffer_decode(packed, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
-    st.SkipWithError("the stream does not restore the input");
-  }
-  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
-}
-
-// The whole stream in one call into a buffer of the decoded size.
+// The whole stream in one call into a buffer of the decoded size, as a
+// firmware fills its RAM from flash.
 void bench_mivo_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_step>(input, packed));
+  packed.resize(run_stream<encode_buffer>(input, packed));
   Bytes out(input.size());
   std::uint32_t restored = 0;
   while (st.KeepRunning()) {
@@ -295,9 +254,6 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_decode(st, b);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("decode_buffer/" + label).c_str(), [&b](benchmark::State& st) {
-      bench_decode_buffer(st, b);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("mivo_decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_mivo_decode(st, b);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Packs splash.bmp with this build's mivo and holds the sketch's splash.h to
-# what that gives, lays out the Arduino library and its ZIP, unpacks the ZIP
+# Packs splash.bmp with this build's mivo --header and holds the sketch's
+# splash.bmp.h to what that gives, lays out the Arduino library and its ZIP, unpacks the ZIP
 # into a libraries folder as "Add .ZIP Library" would, builds the library's
 # Splash example for the Arduino Uno with arduino-builder and runs it on
 # qemu's Uno board, reading its serial port. Exits with 0 when the sketch
@@ -17,7 +17,7 @@ source=$3
 work=$4
 version=$5
 data=$source/examples/data/splash.bmp
-sketch_header=$source/arduino/examples/Splash/splash.h
+sketch_header=$source/arduino/examples/Splash/splash.bmp.h
 
 for tool in arduino-builder ctags qemu-system-avr; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -37,13 +37,12 @@ mkdir -p "$work/asset" "$work/libraries" "$work/sketch-build"
 
 # The header must be what mivo writes for splash.bmp today.
 cp "$data" "$work/asset/" || exit 1
-"$mivo" "$work/asset/splash.bmp" >"$work/mivo.log" 2>&1 || { cat "$work/mivo.log"; exit 1; }
-"$cmake" -DLISTING="$work/asset/splash.bmp.txt" -DORIGINAL="$data" -DNAME=splash_bmp \
-  -DOUTPUT="$work/splash.h" -P "$source/arduino/asset_header.cmake" || exit 1
-if ! cmp -s "$work/splash.h" "$sketch_header"; then
-  diff "$sketch_header" "$work/splash.h"
-  echo "arduino/examples/Splash/splash.h is not what mivo packs from splash.bmp now;"
-  echo "write it again with arduino/asset_header.cmake (see its first lines)"
+"$mivo" -q --header "$work/asset/splash.bmp" >"$work/mivo.log" 2>&1 ||
+  { cat "$work/mivo.log"; exit 1; }
+if ! cmp -s "$work/asset/splash.bmp.h" "$sketch_header"; then
+  diff "$sketch_header" "$work/asset/splash.bmp.h"
+  echo "arduino/examples/Splash/splash.bmp.h is not what mivo packs from splash.bmp now;"
+  echo "write it again: mivo --header splash.bmp, then copy splash.bmp.h beside the sketch"
   exit 1
 fi
 

@@ -11,11 +11,14 @@ firmware_original_header(firmware_original ${firmware_data})
 
 enable_language(ASM)
 set(firmware_memory_map ${firmware_dir}/virt.ld)
-add_executable(firmware ${firmware_dir}/main.c ${firmware_dir}/start.S ${firmware_listing}
-  ${firmware_original})
+# board.c, start.S and the memory map are the board; the program is the
+# Cortex-M3 example's.
+add_executable(firmware ${firmware_dir}/../firmware/main.c ${firmware_dir}/board.c
+  ${firmware_dir}/start.S ${firmware_listing} ${firmware_original})
 set_target_properties(firmware PROPERTIES SUFFIX .elf LINK_DEPENDS ${firmware_memory_map}
   C_STANDARD 99 C_STANDARD_REQUIRED ON)
-target_include_directories(firmware PRIVATE ${firmware_listing_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+target_include_directories(firmware PRIVATE ${firmware_dir}/../firmware ${firmware_listing_DIR}
+  ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(firmware PRIVATE mivo::decoder)
 target_compile_options(firmware PRIVATE -ffunction-sections -fdata-sections
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Werror --specs=picolibc.specs>)

@@ -1,4 +1,5 @@
 /* SPDX-License-Identifier: MIT */
+/* The MPS2 AN385 board: semihosting for text and the exit, and the start-up. */
 #include "board.h"
 
 /* In semihost.S. */
@@ -11,21 +12,6 @@ enum { kWriteText = 0x04, kExit = 0x18 };
 #define RUN_TIME_ERROR 0x20023u
 
 void print(const char* text) { semihost(kWriteText, (uintptr_t)text); }
-
-void print_number(uint32_t n, unsigned base) {
-  char digits[12];
-  char* p = digits + sizeof digits;
-  *--p = '\0';
-  do {
-    *--p = "0123456789abcdef"[n % base];
-    n /= base;
-  } while (n != 0);
-  if (base == 16) {
-    *--p = 'x';
-    *--p = '0';
-  }
-  print(p);
-}
 
 void finish(bool ok) {
   /* On a 32-bit core the exit request takes the reason itself, not a

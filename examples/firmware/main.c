@@ -2,9 +2,10 @@
 /* Bare-metal firmware in C that unpacks splash.bmp from the listing mivo
    made at build time, one packed byte per step as a product would while it
    draws its start-up screen, and checks the bytes against the original's
-   length and checksum. It reports over semihosting and ends the emulation
-   with exit status 0 when everything matches and 1 otherwise, a fault
-   included (board.c). */
+   length and checksum. It reports on the board's console and ends the
+   emulation with exit status 0 when everything matches and 1 otherwise, a
+   fault included (board.h: the MPS2 AN385 here, RISC-V's "virt" in
+   examples/firmware-riscv). */
 #include <mivo/decoder.h>
 #include <stdint.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Unpacks a splash screen that mivo packed and the sketch keeps in flash
 // (PROGMEM), and checks it: prints the unpacked length over Serial, then
-// whether the bytes match the original. The packed stream is splash.h,
-// beside this file: the Arduino build copies only a sketch's .ino, .h, .c
-// and .cpp files, so the stream comes as a header, not as the plain
-// listing mivo writes.
+// whether the bytes match the original. The packed stream is splash.bmp.h,
+// beside this file, as `mivo --header splash.bmp` writes it: the Arduino
+// build copies only a sketch's .ino, .h, .c and .cpp files, so the stream
+// comes as a header, not as the plain listing.
 //
 // Flash is not RAM on an AVR, so the decoder is fed from a small RAM buffer
 // that is refilled from flash, and hands back one byte per call: the
@@ -12,7 +12,9 @@
 // a display.
 #include <mivo.h>
 
-#include "splash.h"
+// The header's array goes to flash.
+#define MIVO_ARRAY_ATTRIBUTES PROGMEM
+#include "splash.bmp.h"
 
 // 32-bit FNV-1a of the original splash.bmp, which the unpacked bytes must
 // reproduce.
@@ -21,7 +23,7 @@ static const uint32_t kSplashChecksum = 0x7d38026fUL;
 // Copies the next piece of the stream from flash; 0 bytes at the end, which
 // tells the decoder that the input has ended.
 static uint32_t next_piece(uint8_t* piece, uint32_t room, uint32_t* taken) {
-  uint32_t n = SPLASH_BMP_PACKED_SIZE - *taken;
+  uint32_t n = splash_bmp_SIZE - *taken;
   if (n > room) {
     n = room;
   }
@@ -57,9 +59,9 @@ void setup() {
   Serial.print(F("Unpacked "));
   Serial.print(length);
   Serial.print(F(" bytes from "));
-  Serial.print(static_cast<uint32_t>(SPLASH_BMP_PACKED_SIZE));
+  Serial.print(static_cast<uint32_t>(splash_bmp_SIZE));
   Serial.println(F(" in flash"));
-  if (length == SPLASH_BMP_SIZE && hash == kSplashChecksum) {
+  if (length == splash_bmp_DECODED_SIZE && hash == kSplashChecksum) {
     Serial.println(F("splash.bmp matches"));
   } else {
     Serial.println(F("splash.bmp differs"));
