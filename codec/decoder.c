@@ -350,7 +350,7 @@ CodecResult decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const u
     // positions stay below 2^29.
     const uint32_t pos = s->in_pos;
     const unsigned have = s->code_len;
-    if (s->run == 0 && n >= CODEC_MAX_DISTANCE && out_cap - n >= 24 && pos <= len &&
+    if (n >= CODEC_MAX_DISTANCE && s->run == 0 && out_cap - n >= 24 && pos <= len &&
         len - pos >= 13 && have <= 8 && (have == 0 || pos != 0)) {
       const uint32_t span = len - pos < ((uint32_t)1 << 26) ? len - pos : ((uint32_t)1 << 26);
       const uint8_t* const base = in + pos - (have != 0);

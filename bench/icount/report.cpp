@@ -86,7 +86,7 @@ const Goal kGoals[] = {
      true},
     {"decode", "mivo_decode", "at most 9 / 12 / 10 / 3", {9, 12, 10, 3}, false, true},
     {"decode", "mivo_decode", "at most today's", {6.6, 10.7, 9.0, 3.0}, false, true},
-    {"decode", "decode_buffer", "at most today's", {38.0, 48.8, 46.3, 18.0}, false, true},
+    {"decode", "decode_buffer", "at most today's", {37.4, 47.6, 44.9, 17.4}, false, true},
     {"encode",
      "encode_step",
      "at most the peer",
