@@ -1,25 +1,23 @@
 /* SPDX-License-Identifier: MIT */
-/* The streaming loop of doc/firmware.md: the plain listing between the
- * braces of an array, unpacked a few bytes at a time through a small
- * buffer, and compared with the original file. */
+/* The streaming loop of doc/firmware.md: splash.bmp's header unpacked a
+ * few bytes at a time through a small buffer, and compared with the
+ * original file. */
 #include <stdio.h>
 
 /* From here to unpack() the code is doc/firmware.md's, line for line. */
 #include <mivo/decoder.h>
 
-static const uint8_t packed[] = {
-#include "splash.bmp.txt"
-    0}; /* not part of the stream: it keeps an empty listing compiling */
+#include "splash.bmp.h"
 
 /* Hands the decoded bytes to put(), 16 at a time. */
 void unpack(void (*put)(const uint8_t* bytes, uint32_t n)) {
   CodecState state = {0};
   uint8_t piece[16];
   uint32_t n;
-  uint32_t len = sizeof packed - 1;
+  uint32_t len = splash_bmp_SIZE;
   CodecResult r;
   do {
-    r = decode_buffer(&state, piece, sizeof piece, packed, len, &n);
+    r = decode_buffer(&state, piece, sizeof piece, splash_bmp, len, &n);
     put(piece, n);
     if (r == CODEC_NEED_INPUT) {
       len = 0; /* the whole stream was the one piece of input */
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
     differ_at = unpacked;
   }
   fclose(original);
-  printf("%lu packed bytes unpack to %lu bytes\n", (unsigned long)(sizeof packed - 1), unpacked);
+  printf("%lu packed bytes unpack to %lu bytes\n", (unsigned long)splash_bmp_SIZE, unpacked);
   if (differ) {
     printf("they differ from the original from byte %lu on\n", differ_at);
     return 1;

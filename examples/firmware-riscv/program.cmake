@@ -5,7 +5,7 @@
 # which zeroing the record may call.
 set(firmware_dir ${CMAKE_CURRENT_LIST_DIR})
 set(firmware_data ${firmware_dir}/../data/splash.bmp)
-mivo_listing(firmware_listing ${firmware_data})
+mivo_listing(firmware_listing ${firmware_data} HEADER)
 include(${firmware_dir}/../firmware/original.cmake)
 firmware_original_header(firmware_original ${firmware_data})
 
@@ -14,7 +14,7 @@ set(firmware_memory_map ${firmware_dir}/virt.ld)
 # board.c, start.S and the memory map are the board; the program is the
 # Cortex-M3 example's.
 add_executable(firmware ${firmware_dir}/../firmware/main.c ${firmware_dir}/board.c
-  ${firmware_dir}/start.S ${firmware_listing} ${firmware_original})
+  ${firmware_dir}/start.S ${firmware_listing_HEADERS} ${firmware_original})
 set_target_properties(firmware PROPERTIES SUFFIX .elf LINK_DEPENDS ${firmware_memory_map}
   C_STANDARD 99 C_STANDARD_REQUIRED ON)
 target_include_directories(firmware PRIVATE ${firmware_dir}/../firmware ${firmware_listing_DIR}

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* Bare-metal firmware in C that unpacks splash.bmp from the listing mivo
+/* Bare-metal firmware in C that unpacks splash.bmp from the header mivo
    made at build time, one packed byte per step as a product would while it
    draws its start-up screen, and checks the bytes against the original's
    length and checksum. It reports on the board's console and ends the
@@ -12,9 +12,7 @@
 #include "board.h"
 #include "original.h"
 
-static const unsigned char packed[] = {
-#include "splash.bmp.txt"
-};
+#include "splash.bmp.h"
 
 /* 32-bit FNV-1a, as the build computed it over the original file. */
 #define FNV_BASIS 2166136261u
@@ -28,8 +26,8 @@ static bool unpack_and_check(void) {
   uint32_t length = 0;
   uint32_t hash = FNV_BASIS;
   for (;;) {
-    const uint32_t len = at < sizeof packed ? 1 : 0;
-    const CodecResult r = decode_step(&state, &byte, packed + at, len, &counted);
+    const uint32_t len = at < splash_bmp_SIZE ? 1 : 0;
+    const CodecResult r = decode_step(&state, &byte, splash_bmp + at, len, &counted);
     if (r == CODEC_OUTPUT_FULL) {
       hash = (hash ^ byte) * FNV_PRIME;
       ++length;
@@ -40,7 +38,7 @@ static bool unpack_and_check(void) {
     }
   }
 
-  print_number(sizeof packed, 10);
+  print_number(splash_bmp_SIZE, 10);
   print(" packed bytes unpack to ");
   print_number(length, 10);
   print(" bytes, checksum ");
