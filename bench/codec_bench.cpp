@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: the input in 64 KiB blocks and a one-byte output buffer.
+// pump loop: the input in 64 KiB blocks and a one-byte output buffer; and
+// the encoder's buffer calls: the resumable one with the input in 64 KiB
+// blocks and a 64 KiB output block, and the one-shot call.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -59,6 +61,56 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
   st.counters["ratio"] = input.empty() ? 0.0 : double(packed) / double(input.size());
+}
+
+constexpr std::uint32_t kBlock = 1 << 16;
+
+// The resumable encoder over 64 KiB blocks of input into a 64 KiB output
+// block, which is copied out whenever a call returns, as a file writer
+// would take it.
+template <CodecResult (*Fn)(CodecState*, std::uint8_t*, std::uint32_t, const std::uint8_t*,
+                            std::uint32_t, std::uint32_t*)>
+std::size_t run_pieces(const Bytes& in, Bytes& out) {
+  CodecState state{};
+  std::uint8_t block[kBlock];
+  std::size_t pos = 0;
+  std::size_t n = 0;
+  std::uint32_t len = std::uint32_t(std::min<std::size_t>(in.size(), kBlock));
+  for (;;) {
+    std::uint32_t written = 0;
+    const CodecResult r = Fn(&state, block, kBlock, in.data() + pos, len, &written);
+    std::memcpy(out.data() + n, block, written);
+    n += written;
+    if (r == CODEC_DONE) {
+      return n;
+    }
+    if (r == CODEC_NEED_INPUT) {
+      pos += len;
+      len = std::uint32_t(std::min<std::size_t>(in.size() - pos, kBlock));
+    }
+  }
+}
+
+std::size_t run_one_shot(const Bytes& in, Bytes& out) {
+  return mivo_encode(in.data(), std::uint32_t(in.size()), out.data(), std::uint32_t(out.size()));
+}
+
+// The stream `run` writes must be the step's, byte for byte.
+template <std::size_t (*Run)(const Bytes&, Bytes&)>
+void bench_encode_buffer(benchmark::State& st, const Bytes& input) {
+  Bytes out(packed_bound(input.size()));
+  std::size_t packed = 0;
+  while (st.KeepRunning()) {
+    packed = Run(input, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  out.resize(packed);
+  Bytes expected(packed_bound(input.size()));
+  expected.resize(run_stream<encode_step>(input, expected));
+  if (out != expected) {
+    st.SkipWithError("the stream is not the step's");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
 }
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
@@ -233,6 +285,12 @@ int main(int argc, char** argv) {
     const Bytes& b = bytes;
     benchmark::RegisterBenchmark(("encode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_encode(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("encode_buffer/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_encode_buffer<run_pieces<encode_buffer>>(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("mivo_encode/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_encode_buffer<run_one_shot>(st, b);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_decode(st, b);

@@ -40,7 +40,7 @@ static MIVO_ALWAYS_INLINE void bounds(int best, int filled, int mark, int* oldes
 // which is 4-aligned in the record, so a fixed-size memcpy is one load or
 // store even on a core without unaligned access; other compilers get the
 // word built from bytes.
-static inline uint32_t load_word(const uint8_t* p) {
+static MIVO_ALWAYS_INLINE uint32_t load_word(const uint8_t* p) {
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint32_t w;
   __builtin_memcpy(&w, __builtin_assume_aligned(p, 4), sizeof w);
@@ -50,7 +50,7 @@ static inline uint32_t load_word(const uint8_t* p) {
 #endif
 }
 
-static inline void store_word(uint8_t* p, uint32_t w) {
+static MIVO_ALWAYS_INLINE void store_word(uint8_t* p, uint32_t w) {
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   __builtin_memcpy(__builtin_assume_aligned(p, 4), &w, sizeof w);
 #else
@@ -63,7 +63,7 @@ static inline void store_word(uint8_t* p, uint32_t w) {
 
 // 0x80 in every byte of x that is zero, and nothing else. Exact: no borrow
 // or carry crosses from one byte into the next.
-static inline uint32_t zero_bytes(uint32_t x) {
+static MIVO_ALWAYS_INLINE uint32_t zero_bytes(uint32_t x) {
   return ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
 }
 
@@ -300,73 +300,420 @@ CodecResult encode_step_best(CodecState* s, uint8_t* out, const uint8_t* in, uin
   return encode(1, s, out, in, len, counter);
 }
 
-// The buffer calls, for now on the step itself: a byte at a time into the
-// caller's buffer, which has room whenever a step is called, so that the
-// byte a step holds at CODEC_DONE always fits.
-static MIVO_ALWAYS_INLINE CodecResult encode_buffer_with(int best, CodecState* s, uint8_t* out,
-                                                         uint32_t out_cap, const uint8_t* in,
-                                                         uint32_t len, uint32_t* written) {
-  uint32_t n = 0;
-  CodecResult r;
+// The buffer calls. With the input in memory a position's history is
+// simply the 16 bytes before it and its lookahead the 8 from it on, so the
+// search reads them where they lie and nothing is shifted: that is the
+// fast path, taken wherever all 24 bytes are in one piece of input and the
+// output has room for a code. The few positions elsewhere (the first 16 of
+// a stream or piece, the last of the input, those with little room for
+// output) take the careful path, which reads a copy in the record's window
+// (or, in the one-shot calls, the input itself within its bounds).
+//
+// Output bits wait in a word, lowest first, until they make a byte: at
+// most 7 between codes, and at most 16 once a code is added. A match (8
+// bits) then always completes exactly one byte, a literal (9 bits) one or
+// two.
+
+// The input's four bytes from p as a little-endian word, at any alignment.
+static MIVO_ALWAYS_INLINE uint32_t load_le32(const uint8_t* p) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t w;
+  __builtin_memcpy(&w, p, sizeof w);
+  return w;
+#else
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+#endif
+}
+
+// The index of the lowest byte of x that holds a set bit (x not 0): one
+// instruction or two where the core counts trailing zeros; elsewhere the
+// lowest byte's flag times a constant whose top byte then counts the bytes
+// below it.
+static MIVO_ALWAYS_INLINE unsigned lowest_byte(uint32_t x) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || \
+                          defined(__ARM_FEATURE_CLZ) || defined(__riscv_zbb))
+  return (unsigned)__builtin_ctz(x) >> 3;
+#else
+  const uint32_t flags = (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+  return (unsigned)((((flags & (0u - flags)) >> 7) * 0x00010203u) >> 24);
+#endif
+}
+
+// Whether any byte of x is zero. Its flags are exact up to the lowest one
+// (a borrow only runs upwards, from a zero byte), so the lowest flag names
+// the lowest zero byte.
+static MIVO_ALWAYS_INLINE uint32_t any_zero(uint32_t x) {
+  return (x - 0x01010101u) & ~x & 0x80808080u;
+}
+
+// The position at c with all of c[-16..8) in memory: every distance and
+// the full lookahead may be examined; the longest match wins, then the
+// oldest, as in `search`. Word k of the history, c[4k - 16..4k - 12),
+// holds distances 16 - 4k (its low byte) down to 13 - 4k, so the words go
+// oldest first and each word's hits from its lowest byte up.
+//
+// Most positions match nothing, or one byte only. So the words are first
+// tested for any byte equal to the next one, which finds the oldest such
+// byte, and most often none; from that word on, only the distances where
+// two bytes match are followed further, eight bytes at a time.
+static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* distance) {
+  const uint32_t next = c[0] * 0x01010101u;
+  int length = 0;
+  int top;
+  uint32_t x;
+  if (any_zero(x = load_le32(c - 16) ^ next) != 0) {
+    top = 16;
+  } else if (any_zero(x = load_le32(c - 12) ^ next) != 0) {
+    top = 12;
+  } else if (any_zero(x = load_le32(c - 8) ^ next) != 0) {
+    top = 8;
+  } else if (any_zero(x = load_le32(c - 4) ^ next) != 0) {
+    top = 4;
+  } else {
+    return 0;
+  }
+  length = 1;
+  *distance = top - (int)lowest_byte(any_zero(x));
   for (;;) {
-    uint8_t byte = 0;
-    r = encode(best, s, &byte, in, len, 0);
-    if (r == CODEC_OUTPUT_FULL) {
-      out[n++] = byte;
-      if (n == out_cap) {
-        break;
+    uint32_t pairs = zero_bytes(x | (load_le32(c - top + 1) ^ c[1] * 0x01010101u));
+    if (!best && top == 4) {
+      // Distance 1 allows one byte only.
+      pairs &= 0x00808080u;
+    }
+    while (pairs != 0) {
+      const int d = top - (int)lowest_byte(pairs);
+      const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
+      const uint32_t front = load_le32(c) ^ load_le32(c - d);
+      const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
+      int m = front != 0 ? (int)lowest_byte(front) : back != 0 ? 4 + (int)lowest_byte(back) : 8;
+      if (m > limit) {
+        m = limit;
       }
-    } else {
-      if (r == CODEC_DONE && s->filled > 0) {
-        out[n++] = byte;
+      if (m > length) {
+        length = m;
+        *distance = d;
+        if (m == CODEC_MAX_LENGTH) {
+          return m;
+        }
       }
+      pairs &= pairs - 1;
+    }
+    top -= 4;
+    // By the default rule a distance allows at most as many bytes, so no
+    // distance at or below the length found can beat it.
+    if (top == 0 || (!best && top <= length)) {
+      return length;
+    }
+    x = load_le32(c - top) ^ next;
+  }
+}
+
+// The same choice within bounds: distances up to `oldest`, lengths up to
+// `longest`, reading only c[-oldest..longest). Zero or less for either
+// means a literal.
+static int search_bounded(int best, const uint8_t* c, int oldest, int longest, int* distance) {
+  int length = 0;
+  int d;
+  for (d = oldest; d > 0; --d) {
+    const int limit = best || d > longest ? longest : d;
+    int m = 0;
+    if (!best && d <= length) {
       break;
     }
+    while (m < limit && c[m] == c[m - d]) {
+      ++m;
+    }
+    if (m > length) {
+      length = m;
+      *distance = d;
+      if (m == longest) {
+        break;
+      }
+    }
   }
-  *written = n;
-  return r;
+  return length;
+}
+
+// The code for a choice, into *bits and *width; returns the bytes it
+// covers.
+static inline int code_for(uint8_t next, int length, int distance, uint32_t* bits,
+                           unsigned* width) {
+  if (length == 0) {
+    *bits = (uint32_t)next << 1;
+    *width = CODEC_LITERAL_BITS;
+    return 1;
+  }
+  *bits = (uint32_t)(1 + 2 * (distance - 1) + 32 * (length - 1));
+  *width = CODEC_MATCH_BITS;
+  return length;
+}
+
+// Two bytes from the low half of w, the lowest first, at any alignment.
+static MIVO_ALWAYS_INLINE void store_le16(uint8_t* p, uint32_t w) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint16_t h = (uint16_t)w;
+  __builtin_memcpy(p, &h, sizeof h);
+#else
+  p[0] = (uint8_t)w;
+  p[1] = (uint8_t)(w >> 8);
+#endif
+}
+
+// The fast path: encodes the positions from *at while they are at most
+// `last` (so that the lookahead is in memory; the history must be too)
+// and while the output has room for two bytes (*out < `olast`, one before
+// its end). *bits holds the *count bits not yet written, at most 23 on
+// entry and 15 on return; they go out two bytes at a time.
+static MIVO_ALWAYS_INLINE void run_with(int best, const uint8_t** at, const uint8_t* last,
+                                        uint8_t** out, const uint8_t* olast, uint32_t* bits,
+                                        unsigned* count) {
+  const uint8_t* c = *at;
+  uint8_t* o = *out;
+  uint32_t acc = *bits;
+  unsigned n = *count;
+  while (c <= last && o < olast) {
+    int distance = 0;
+    const int length = search_full(best, c, &distance);
+    if (length == 0) {
+      acc |= (uint32_t)c[0] << (n + 1);
+      n += CODEC_LITERAL_BITS;
+      ++c;
+    } else {
+      acc |= (uint32_t)(2 * distance + 32 * length - 33) << n;
+      n += CODEC_MATCH_BITS;
+      c += length;
+    }
+    if (n >= 16) {
+      store_le16(o, acc);
+      o += 2;
+      acc >>= 16;
+      n -= 16;
+    }
+  }
+  *at = c;
+  *out = o;
+  *bits = acc;
+  *count = n;
+}
+
+// One copy of the fast path for each rule, shared by the calls of that
+// rule.
+static void run_default(const uint8_t** at, const uint8_t* last, uint8_t** out,
+                        const uint8_t* olast, uint32_t* bits, unsigned* count) {
+  run_with(0, at, last, out, olast, bits, count);
+}
+
+static void run_best(const uint8_t** at, const uint8_t* last, uint8_t** out, const uint8_t* olast,
+                     uint32_t* bits, unsigned* count) {
+  run_with(1, at, last, out, olast, bits, count);
+}
+
+static MIVO_ALWAYS_INLINE void run_fast(int best, const uint8_t** at, const uint8_t* last,
+                                        uint8_t** out, const uint8_t* olast, uint32_t* bits,
+                                        unsigned* count) {
+  if (best) {
+    run_best(at, last, out, olast, bits, count);
+  } else {
+    run_default(at, last, out, olast, bits, count);
+  }
+}
+
+// The resumable calls. The record, in their meaning of its fields:
+//   window[0..16)       the 16 bytes before the position to encode, the
+//                       byte one back at window[15];
+//   window[16..16+mark) its lookahead, the next byte at window[16];
+//   filled              bytes taken into the window, held at 24;
+//   in_pos              bytes taken from the current piece;
+//   code_bits/code_len  the bits not yet written, lowest first.
+// The window is only kept while the position's history or lookahead lies
+// outside the current piece; once mark is 8 and 24 bytes of the piece
+// have been taken, all of them are in the piece and the fast path reads
+// them there, refilling the window only when it leaves.
+static MIVO_ALWAYS_INLINE CodecResult encode_pieces(int best, CodecState* s, uint8_t* out,
+                                                    uint32_t out_cap, const uint8_t* in,
+                                                    uint32_t len, uint32_t* written) {
+  uint8_t* const w = s->window;
+  uint8_t* o = out;
+  uint8_t* const oend = out + out_cap;
+  uint32_t acc = s->code_bits;
+  unsigned nbits = s->code_len < 16 ? s->code_len : 16u;
+  unsigned mark = s->mark < 8 ? s->mark : 8u;
+  uint32_t pos = s->in_pos < len ? s->in_pos : len;
+  int filled = s->filled;
+  CodecResult result;
+  if ((uint32_t)filled > 24) {
+    filled = filled < 0 ? 0 : 24;
+  }
+
+  for (;;) {
+    int oldest;
+    int longest;
+    int distance = 0;
+    int length;
+    int covered;
+    uint32_t code;
+    unsigned width;
+    unsigned i;
+    // Complete bytes go out first; a code is only added to fewer than 8.
+    while (nbits >= 8) {
+      if (o == oend) {
+        result = CODEC_OUTPUT_FULL;
+        goto save;
+      }
+      *o++ = (uint8_t)acc;
+      acc >>= 8;
+      nbits -= 8;
+    }
+    while (mark < 8 && pos < len) {
+      w[16 + mark++] = in[pos++];
+      filled += filled < 24 ? 1 : 0;
+    }
+    if (mark == 8 && pos >= 24) {
+      // History and lookahead all in this piece.
+      const int room = oend - o >= 2;
+      if (room) {
+        const uint8_t* c = in + pos - 8;
+        run_fast(best, &c, in + len - 8, &o, oend - 1, &acc, &nbits);
+        pos = (uint32_t)(c - in) + 8;
+        if (pos > len) {
+          mark = (unsigned)(8 - (pos - len));
+          pos = len;
+        }
+      }
+      // Into the window for the careful path, or to wait for more input.
+      for (i = 0; i < 16 + mark; ++i) {
+        w[i] = in[pos - mark - 16 + i];
+      }
+      filled = 24;
+      if (room) {
+        continue;
+      }
+    }
+    if (mark < 8 && len != 0) {
+      result = CODEC_NEED_INPUT;
+      pos = 0;
+      break;
+    }
+    if (mark == 0) {
+      // The input has ended and every byte is encoded: the last bits,
+      // with zero bits after them, make the final byte.
+      if (nbits != 0) {
+        if (o == oend) {
+          result = CODEC_OUTPUT_FULL;
+          break;
+        }
+        *o++ = (uint8_t)acc;
+        acc = 0;
+        nbits = 0;
+      }
+      result = CODEC_DONE;
+      break;
+    }
+    bounds(best, filled, (int)(8 - mark), &oldest, &longest);
+    length = search_bounded(best, w + 16, oldest, longest, &distance);
+    covered = code_for(w[16], length, distance, &code, &width);
+    acc |= code << nbits;
+    nbits += width;
+    mark -= (unsigned)covered;
+    for (i = 0; i < 16 + mark; ++i) {
+      w[i] = w[i + (unsigned)covered];
+    }
+  }
+save:
+  s->code_bits = acc;
+  s->code_len = (uint8_t)nbits;
+  s->mark = (uint8_t)mark;
+  s->in_pos = pos;
+  s->filled = filled;
+  *written = (uint32_t)(o - out);
+  return result;
 }
 
 CodecResult encode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written) {
-  return encode_buffer_with(0, s, out, out_cap, in, len, written);
+  return encode_pieces(0, s, out, out_cap, in, len, written);
 }
 
 CodecResult encode_buffer_best(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                                uint32_t len, uint32_t* written) {
-  return encode_buffer_with(1, s, out, out_cap, in, len, written);
+  return encode_pieces(1, s, out, out_cap, in, len, written);
 }
 
-static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uint32_t in_len,
+// The one-shot calls: the careful path reads the input itself, within the
+// bounds of its position. Once the caller's buffer is full the rest of the
+// stream is only counted, written into a scratch buffer over and over.
+#define MIVO_SCRATCH 16
+
+static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uint32_t n,
                                                 uint8_t* out, uint32_t out_cap) {
-  CodecState s;
-  uint8_t* const raw = (uint8_t*)&s;
-  uint32_t n = 0;
-  unsigned i;
-  if (in_len > MIVO_ENCODE_MAX_INPUT) {
+  uint8_t scratch[MIVO_SCRATCH];
+  uint8_t* start = out;
+  uint8_t* o = out;
+  uint8_t* oend;
+  uint32_t before = 0;  /* bytes of the stream before `start` */
+  uint32_t dropped = 0; /* bytes that found no room */
+  uint32_t acc = 0;
+  unsigned nbits = 0;
+  uint32_t p = 0;
+  int counting = out_cap == 0;
+  if (n > MIVO_ENCODE_MAX_INPUT) {
     return 0;
   }
-  for (i = 0; i < sizeof s; ++i) {
-    raw[i] = 0;
+  if (counting) {
+    start = o = scratch;
+    oend = scratch + MIVO_SCRATCH;
+  } else {
+    oend = out + out_cap;
   }
-  for (;;) {
-    uint8_t byte = 0;
-    const CodecResult r = encode(best, &s, &byte, in, in_len, 0);
-    if (r == CODEC_NEED_INPUT) {
-      in_len = 0;
+  while (p < n) {
+    const uint8_t* c = in + p;
+    int distance = 0;
+    int length;
+    uint32_t code;
+    unsigned width;
+    if (oend - o < 2 && (counting || o == oend)) {
+      before += (uint32_t)(o - start);
+      start = o = scratch;
+      oend = scratch + MIVO_SCRATCH;
+      counting = 1;
+    }
+    if (p >= 16 && n - p >= 8 && oend - o >= 2) {
+      run_fast(best, &c, in + n - 8, &o, oend - 1, &acc, &nbits);
+      p = (uint32_t)(c - in);
       continue;
     }
-    if (r == CODEC_DONE && s.filled <= 0) {
-      return n;
+    {
+      const uint32_t left = n - p;
+      const int lookahead = left < 8 ? (int)left : 8;
+      const uint32_t seen = n < p + 8 ? n : p + 8;
+      int oldest;
+      int longest;
+      bounds(best, seen < 24 ? (int)seen : 24, 8 - lookahead, &oldest, &longest);
+      length = search_bounded(best, c, oldest, longest, &distance);
     }
-    if (n < out_cap) {
-      out[n] = byte;
-    }
-    ++n;
-    if (r == CODEC_DONE) {
-      return n;
+    p += (uint32_t)code_for(c[0], length, distance, &code, &width);
+    acc |= code << nbits;
+    nbits += width;
+    while (nbits >= 8) {
+      if (o != oend) {
+        *o++ = (uint8_t)acc;
+      } else {
+        ++dropped;
+      }
+      acc >>= 8;
+      nbits -= 8;
     }
   }
+  // The last bits, with zero bits after them, make the final byte.
+  for (nbits += 7; nbits >= 8; nbits -= 8) {
+    if (o != oend) {
+      *o++ = (uint8_t)acc;
+    } else {
+      ++dropped;
+    }
+    acc >>= 8;
+  }
+  return before + (uint32_t)(o - start) + dropped;
 }
 
 uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {

@@ -51,6 +51,10 @@ const Row kDecodeRows[] = {
 const Row kEncodeRows[] = {
     {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
     {"encode", "encode_step_best", "mivo `encode_step_best`, whole buffer"},
+    {"encode", "mivo_encode", "mivo `mivo_encode`"},
+    {"encode", "mivo_encode_best", "mivo `mivo_encode_best`"},
+    {"encode", "encode_buffer", "mivo `encode_buffer`, whole buffer"},
+    {"encode", "encode_buffer_best", "mivo `encode_buffer_best`, whole buffer"},
 };
 
 // A well-known embedded LZSS library with the same window and lookahead,

@@ -48,6 +48,7 @@ Bytes one_shot(OneShot fn, const Bytes& input) {
 
 // Data a firmware embeds, in stretches of a random kind: runs of one byte,
 // text of a few letters, a stretch copied from a little way back, noise.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 Bytes mixed_data(std::mt19937& rng, std::size_t n) {
   Bytes b;
   b.reserve(n);
@@ -236,41 +237,6 @@ TEST(EncodeBuffer, ResumableMatchesTheStepsForAnySplitAndCapacity) {
         const Resumed r = resume(e.resumable, input, way.piece, way.cap);
         ASSERT_EQ(to_hex(r.stream), to_hex(expected)) << e.name << " " << n << " " << way.name;
       }
-    }
-  }
-}
-
-// The final byte comes at CODEC_DONE, in whatever room is left: with one
-// byte of room per call, every other byte comes with CODEC_OUTPUT_FULL.
-TEST(EncodeBuffer, ResumableHandsTheFinalByteOverAtDone) {
-  for (const Encoder& e : kEncoders) {
-    for (const char* text : {"a", "abcdefghabcdefgh", "Hello, Hello, Hello!"}) {
-      const Bytes input = to_bytes(text);
-      const Bytes expected = encode(input, whole(), e.step);
-      CodecState state{};
-      Bytes stream;
-      std::uint32_t len = std::uint32_t(input.size());
-      for (;;) {
-        std::uint8_t out = kPoison;
-        std::uint32_t written = 0;
-        const CodecResult r = e.resumable(&state, &out, 1, input.data(), len, &written);
-        ASSERT_LE(written, 1u);
-        if (written == 1) {
-          stream.push_back(out);
-        }
-        if (r == CODEC_DONE) {
-          EXPECT_EQ(written, 1u) << e.name << " " << text;
-          break;
-        }
-        if (r == CODEC_OUTPUT_FULL) {
-          EXPECT_EQ(written, 1u) << e.name << " " << text;
-        } else {
-          ASSERT_EQ(r, CODEC_NEED_INPUT);
-          ASSERT_NE(len, 0u);
-          len = 0;
-        }
-      }
-      EXPECT_EQ(to_hex(stream), to_hex(expected)) << e.name << " " << text;
     }
   }
 }
