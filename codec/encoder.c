@@ -314,9 +314,23 @@ CodecResult encode_step_best(CodecState* s, uint8_t* out, const uint8_t* in, uin
 // bits) then always completes exactly one byte, a literal (9 bits) one or
 // two.
 
+// Cores that load a word from any address in one instruction: there the
+// word search below is the fast path, with its loop unrolled; elsewhere
+// (Cortex-M0, AVR, most RISC-V cores) a word is built from bytes and the
+// loop stays a loop, which keeps the code small where it is slow anyway.
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||                         \
+     defined(__ARM_FEATURE_UNALIGNED))
+#define MIVO_WORDS_ANYWHERE 1
+#define MIVO_UNROLL_WORDS _Pragma("GCC unroll 4")
+#else
+#define MIVO_WORDS_ANYWHERE 0
+#define MIVO_UNROLL_WORDS
+#endif
+
 // The input's four bytes from p as a little-endian word, at any alignment.
 static MIVO_ALWAYS_INLINE uint32_t load_le32(const uint8_t* p) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if MIVO_WORDS_ANYWHERE
   uint32_t w;
   __builtin_memcpy(&w, p, sizeof w);
   return w;
@@ -339,6 +353,24 @@ static MIVO_ALWAYS_INLINE unsigned lowest_byte(uint32_t x) {
 #endif
 }
 
+// How many bytes from c on, at most `limit` and at least 2, equal those d
+// back, given that the first two do: compared eight at a time where words
+// load from any address, a byte at a time elsewhere.
+static MIVO_ALWAYS_INLINE int match_length(const uint8_t* c, int d, int limit) {
+#if MIVO_WORDS_ANYWHERE
+  const uint32_t front = load_le32(c) ^ load_le32(c - d);
+  const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
+  const int m = front != 0 ? (int)lowest_byte(front) : back != 0 ? 4 + (int)lowest_byte(back) : 8;
+  return m < limit ? m : limit;
+#else
+  int m = 2;
+  while (m < limit && c[m] == c[m - d]) {
+    ++m;
+  }
+  return m;
+#endif
+}
+
 // Whether any byte of x is zero. Its flags are exact up to the lowest one
 // (a borrow only runs upwards, from a zero byte), so the lowest flag names
 // the lowest zero byte.
@@ -346,66 +378,78 @@ static MIVO_ALWAYS_INLINE uint32_t any_zero(uint32_t x) {
   return (x - 0x01010101u) & ~x & 0x80808080u;
 }
 
+// The matches of two bytes or more among the distances top down to
+// top - 3 whose flags are set in `pairs`, against the choice so far, of
+// `length` bytes at `distance`: the longest wins, then the oldest
+// (`pairs` come oldest first).
+// Returns the choice as length * 32 + distance, which leaves the caller's
+// locals in its registers.
+static int follow_pairs(int best, const uint8_t* c, int top, uint32_t pairs, int length,
+                        int distance) {
+  do {
+    const int d = top - (int)lowest_byte(pairs);
+    const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
+    const int m = match_length(c, d, limit);
+    if (m > length) {
+      length = m;
+      distance = d;
+    }
+    pairs &= pairs - 1;
+  } while (pairs != 0 && length < CODEC_MAX_LENGTH);
+  return length * 32 + distance;
+}
+
+// One word of the history in the search below: the distances top down to
+// top - 3, c[-top..4 - top). A byte equal to the next one is a match of
+// one byte, and the first one found is the oldest; only where a second
+// byte matches too are the distances followed further.
+static MIVO_ALWAYS_INLINE void search_word(int best, const uint8_t* c, int top, uint32_t next,
+                                           int* length, int* distance) {
+  const uint32_t x = load_le32(c - top) ^ next;
+  if (any_zero(x) != 0) {
+    const uint32_t both = x | (load_le32(c - top + 1) ^ c[1] * 0x01010101u);
+    if (*length == 0) {
+      *length = 1;
+      *distance = top - (int)lowest_byte(any_zero(x));
+    }
+    if (any_zero(both) != 0) {
+      uint32_t pairs = zero_bytes(both);
+      if (!best && top == 4) {
+        // Distance 1 allows one byte only.
+        pairs &= 0x00808080u;
+      }
+      if (pairs != 0) {
+        const int choice = follow_pairs(best, c, top, pairs, *length, *distance);
+        *length = choice >> 5;
+        *distance = choice & 31;
+      }
+    }
+  }
+}
+
 // The position at c with all of c[-16..8) in memory: every distance and
 // the full lookahead may be examined; the longest match wins, then the
 // oldest, as in `search`. Word k of the history, c[4k - 16..4k - 12),
 // holds distances 16 - 4k (its low byte) down to 13 - 4k, so the words go
-// oldest first and each word's hits from its lowest byte up.
-//
-// Most positions match nothing, or one byte only. So the words are first
-// tested for any byte equal to the next one, which finds the oldest such
-// byte, and most often none; from that word on, only the distances where
-// two bytes match are followed further, eight bytes at a time.
+// oldest first and each word's distances from its low byte up. Most
+// positions match nothing or one byte only, which the four word tests
+// settle alone. By the default rule a distance allows at most as many
+// bytes, so once a match is as long as a word's oldest distance, neither
+// that word nor a younger one can beat it.
 static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* distance) {
   const uint32_t next = c[0] * 0x01010101u;
   int length = 0;
+  int d = 0;
   int top;
-  uint32_t x;
-  if (any_zero(x = load_le32(c - 16) ^ next) != 0) {
-    top = 16;
-  } else if (any_zero(x = load_le32(c - 12) ^ next) != 0) {
-    top = 12;
-  } else if (any_zero(x = load_le32(c - 8) ^ next) != 0) {
-    top = 8;
-  } else if (any_zero(x = load_le32(c - 4) ^ next) != 0) {
-    top = 4;
-  } else {
-    return 0;
+  MIVO_UNROLL_WORDS
+  for (top = 16; top > 0; top -= 4) {
+    if (length == CODEC_MAX_LENGTH || (!best && top <= length)) {
+      break;
+    }
+    search_word(best, c, top, next, &length, &d);
   }
-  length = 1;
-  *distance = top - (int)lowest_byte(any_zero(x));
-  for (;;) {
-    uint32_t pairs = zero_bytes(x | (load_le32(c - top + 1) ^ c[1] * 0x01010101u));
-    if (!best && top == 4) {
-      // Distance 1 allows one byte only.
-      pairs &= 0x00808080u;
-    }
-    while (pairs != 0) {
-      const int d = top - (int)lowest_byte(pairs);
-      const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
-      const uint32_t front = load_le32(c) ^ load_le32(c - d);
-      const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
-      int m = front != 0 ? (int)lowest_byte(front) : back != 0 ? 4 + (int)lowest_byte(back) : 8;
-      if (m > limit) {
-        m = limit;
-      }
-      if (m > length) {
-        length = m;
-        *distance = d;
-        if (m == CODEC_MAX_LENGTH) {
-          return m;
-        }
-      }
-      pairs &= pairs - 1;
-    }
-    top -= 4;
-    // By the default rule a distance allows at most as many bytes, so no
-    // distance at or below the length found can beat it.
-    if (top == 0 || (!best && top <= length)) {
-      return length;
-    }
-    x = load_le32(c - top) ^ next;
-  }
+  *distance = d;
+  return length;
 }
 
 // The same choice within bounds: distances up to `oldest`, lengths up to
@@ -461,17 +505,23 @@ static MIVO_ALWAYS_INLINE void store_le16(uint8_t* p, uint32_t w) {
 
 // The fast path: encodes the positions from *at while they are at most
 // `last` (so that the lookahead is in memory; the history must be too)
-// and while the output has room for two bytes (*out < `olast`, one before
-// its end). *bits holds the *count bits not yet written, at most 23 on
-// entry and 15 on return; they go out two bytes at a time.
+// and while the output surely has room: a code adds at most 9 bits, so
+// r - r / 8 codes with r = room - 2 never fill it, which leaves one test
+// per code. *bits holds the *count bits not yet written, at most 15; they
+// go out two bytes at a time. Needs room for 3 bytes to make progress.
 static MIVO_ALWAYS_INLINE void run_with(int best, const uint8_t** at, const uint8_t* last,
-                                        uint8_t** out, const uint8_t* olast, uint32_t* bits,
+                                        uint8_t** out, const uint8_t* oend, uint32_t* bits,
                                         unsigned* count) {
   const uint8_t* c = *at;
   uint8_t* o = *out;
   uint32_t acc = *bits;
   unsigned n = *count;
-  while (c <= last && o < olast) {
+  const uint32_t r = (uint32_t)(oend - o) - 2;
+  const uint32_t codes = r - (r >> 3);
+  if ((uint32_t)(last - c) >= codes) {
+    last = c + codes - 1;
+  }
+  while (c <= last) {
     int distance = 0;
     const int length = search_full(best, c, &distance);
     if (length == 0) {
@@ -498,23 +548,23 @@ static MIVO_ALWAYS_INLINE void run_with(int best, const uint8_t** at, const uint
 
 // One copy of the fast path for each rule, shared by the calls of that
 // rule.
-static void run_default(const uint8_t** at, const uint8_t* last, uint8_t** out,
-                        const uint8_t* olast, uint32_t* bits, unsigned* count) {
-  run_with(0, at, last, out, olast, bits, count);
+static void run_default(const uint8_t** at, const uint8_t* last, uint8_t** out, const uint8_t* oend,
+                        uint32_t* bits, unsigned* count) {
+  run_with(0, at, last, out, oend, bits, count);
 }
 
-static void run_best(const uint8_t** at, const uint8_t* last, uint8_t** out, const uint8_t* olast,
+static void run_best(const uint8_t** at, const uint8_t* last, uint8_t** out, const uint8_t* oend,
                      uint32_t* bits, unsigned* count) {
-  run_with(1, at, last, out, olast, bits, count);
+  run_with(1, at, last, out, oend, bits, count);
 }
 
 static MIVO_ALWAYS_INLINE void run_fast(int best, const uint8_t** at, const uint8_t* last,
-                                        uint8_t** out, const uint8_t* olast, uint32_t* bits,
+                                        uint8_t** out, const uint8_t* oend, uint32_t* bits,
                                         unsigned* count) {
   if (best) {
-    run_best(at, last, out, olast, bits, count);
+    run_best(at, last, out, oend, bits, count);
   } else {
-    run_default(at, last, out, olast, bits, count);
+    run_default(at, last, out, oend, bits, count);
   }
 }
 
@@ -570,10 +620,10 @@ static MIVO_ALWAYS_INLINE CodecResult encode_pieces(int best, CodecState* s, uin
     }
     if (mark == 8 && pos >= 24) {
       // History and lookahead all in this piece.
-      const int room = oend - o >= 2;
+      const int room = oend - o >= 3;
       if (room) {
         const uint8_t* c = in + pos - 8;
-        run_fast(best, &c, in + len - 8, &o, oend - 1, &acc, &nbits);
+        run_fast(best, &c, in + len - 8, &o, oend, &acc, &nbits);
         pos = (uint32_t)(c - in) + 8;
         if (pos > len) {
           mark = (unsigned)(8 - (pos - len));
@@ -671,14 +721,14 @@ static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uin
     int length;
     uint32_t code;
     unsigned width;
-    if (oend - o < 2 && (counting || o == oend)) {
+    if (oend - o < 3 && (counting || o == oend)) {
       before += (uint32_t)(o - start);
       start = o = scratch;
       oend = scratch + MIVO_SCRATCH;
       counting = 1;
     }
-    if (p >= 16 && n - p >= 8 && oend - o >= 2) {
-      run_fast(best, &c, in + n - 8, &o, oend - 1, &acc, &nbits);
+    if (p >= 16 && n - p >= 8 && oend - o >= 3) {
+      run_fast(best, &c, in + n - 8, &o, oend, &acc, &nbits);
       p = (uint32_t)(c - in);
       continue;
     }
