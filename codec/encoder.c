@@ -314,62 +314,57 @@ CodecResult encode_step_best(CodecState* s, uint8_t* out, const uint8_t* in, uin
 // bits) then always completes exactly one byte, a literal (9 bits) one or
 // two.
 
-// Cores that load a word from any address in one instruction: there the
-// word search below is the fast path, with its loop unrolled; elsewhere
-// (Cortex-M0, AVR, most RISC-V cores) a word is built from bytes and the
-// loop stays a loop, which keeps the code small where it is slow anyway.
+// The same choice within bounds: distances up to `oldest`, lengths up to
+// `longest`, reading only c[-oldest..longest); zero or less for either
+// means a literal. Returns the code itself: its bit 0 tells a match (8
+// bits, covering (code >> 5) + 1 bytes) from a literal (9 bits, 1 byte).
+static uint32_t choose_bounded(int best, const uint8_t* c, int oldest, int longest) {
+  int length = 0;
+  int distance = 0;
+  int d;
+  for (d = oldest; d > 0; --d) {
+    const int limit = best || d > longest ? longest : d;
+    int m = 0;
+    if (!best && d <= length) {
+      break;
+    }
+    while (m < limit && c[m] == c[m - d]) {
+      ++m;
+    }
+    if (m > length) {
+      length = m;
+      distance = d;
+      if (m == longest) {
+        break;
+      }
+    }
+  }
+  return length == 0 ? (uint32_t)c[0] << 1 : (uint32_t)(2 * distance + 32 * length - 33);
+}
+
+// Cores that load a word from any address in one instruction and count
+// trailing zeros in one or two (Cortex-M3 and up, x86-64, AArch64) search
+// the history a word at a time, the loop unrolled. Elsewhere (Cortex-M0,
+// AVR, most RISC-V cores) a word would be built from bytes: there the
+// bounded search a byte at a time serves every position, the smaller code.
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && \
     (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||                         \
      defined(__ARM_FEATURE_UNALIGNED))
-#define MIVO_WORDS_ANYWHERE 1
-#define MIVO_UNROLL_WORDS _Pragma("GCC unroll 4")
+#define MIVO_WORD_SEARCH 1
 #else
-#define MIVO_WORDS_ANYWHERE 0
-#define MIVO_UNROLL_WORDS
+#define MIVO_WORD_SEARCH 0
 #endif
 
+#if MIVO_WORD_SEARCH
 // The input's four bytes from p as a little-endian word, at any alignment.
 static MIVO_ALWAYS_INLINE uint32_t load_le32(const uint8_t* p) {
-#if MIVO_WORDS_ANYWHERE
   uint32_t w;
   __builtin_memcpy(&w, p, sizeof w);
   return w;
-#else
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-#endif
 }
 
-// The index of the lowest byte of x that holds a set bit (x not 0): one
-// instruction or two where the core counts trailing zeros; elsewhere the
-// lowest byte's flag times a constant whose top byte then counts the bytes
-// below it.
-static MIVO_ALWAYS_INLINE unsigned lowest_byte(uint32_t x) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || \
-                          defined(__ARM_FEATURE_CLZ) || defined(__riscv_zbb))
-  return (unsigned)__builtin_ctz(x) >> 3;
-#else
-  const uint32_t flags = (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
-  return (unsigned)((((flags & (0u - flags)) >> 7) * 0x00010203u) >> 24);
-#endif
-}
-
-// How many bytes from c on, at most `limit` and at least 2, equal those d
-// back, given that the first two do: compared eight at a time where words
-// load from any address, a byte at a time elsewhere.
-static MIVO_ALWAYS_INLINE int match_length(const uint8_t* c, int d, int limit) {
-#if MIVO_WORDS_ANYWHERE
-  const uint32_t front = load_le32(c) ^ load_le32(c - d);
-  const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
-  const int m = front != 0 ? (int)lowest_byte(front) : back != 0 ? 4 + (int)lowest_byte(back) : 8;
-  return m < limit ? m : limit;
-#else
-  int m = 2;
-  while (m < limit && c[m] == c[m - d]) {
-    ++m;
-  }
-  return m;
-#endif
-}
+// The index of the lowest byte of x that holds a set bit (x not 0).
+static MIVO_ALWAYS_INLINE int lowest_byte(uint32_t x) { return __builtin_ctz(x) >> 3; }
 
 // Whether any byte of x is zero. Its flags are exact up to the lowest one
 // (a borrow only runs upwards, from a zero byte), so the lowest flag names
@@ -381,15 +376,20 @@ static MIVO_ALWAYS_INLINE uint32_t any_zero(uint32_t x) {
 // The matches of two bytes or more among the distances top down to
 // top - 3 whose flags are set in `pairs`, against the choice so far, of
 // `length` bytes at `distance`: the longest wins, then the oldest
-// (`pairs` come oldest first).
+// (`pairs` come oldest first). Each is compared four bytes at a time.
 // Returns the choice as length * 32 + distance, which leaves the caller's
 // locals in its registers.
 static int follow_pairs(int best, const uint8_t* c, int top, uint32_t pairs, int length,
                         int distance) {
   do {
-    const int d = top - (int)lowest_byte(pairs);
+    const int d = top - lowest_byte(pairs);
     const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
-    const int m = match_length(c, d, limit);
+    const uint32_t front = load_le32(c) ^ load_le32(c - d);
+    const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
+    int m = front != 0 ? lowest_byte(front) : back != 0 ? 4 + lowest_byte(back) : 8;
+    if (m > limit) {
+      m = limit;
+    }
     if (m > length) {
       length = m;
       distance = d;
@@ -410,7 +410,7 @@ static MIVO_ALWAYS_INLINE void search_word(int best, const uint8_t* c, int top, 
     const uint32_t both = x | (load_le32(c - top + 1) ^ c[1] * 0x01010101u);
     if (*length == 0) {
       *length = 1;
-      *distance = top - (int)lowest_byte(any_zero(x));
+      *distance = top - lowest_byte(any_zero(x));
     }
     if (any_zero(both) != 0) {
       uint32_t pairs = zero_bytes(both);
@@ -441,7 +441,7 @@ static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* dista
   int length = 0;
   int d = 0;
   int top;
-  MIVO_UNROLL_WORDS
+#pragma GCC unroll 4
   for (top = 16; top > 0; top -= 4) {
     if (length == CODEC_MAX_LENGTH || (!best && top <= length)) {
       break;
@@ -451,50 +451,22 @@ static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* dista
   *distance = d;
   return length;
 }
+#endif
 
-// The same choice within bounds: distances up to `oldest`, lengths up to
-// `longest`, reading only c[-oldest..longest). Zero or less for either
-// means a literal.
-static int search_bounded(int best, const uint8_t* c, int oldest, int longest, int* distance) {
-  int length = 0;
-  int d;
-  for (d = oldest; d > 0; --d) {
-    const int limit = best || d > longest ? longest : d;
-    int m = 0;
-    if (!best && d <= length) {
-      break;
-    }
-    while (m < limit && c[m] == c[m - d]) {
-      ++m;
-    }
-    if (m > length) {
-      length = m;
-      *distance = d;
-      if (m == longest) {
-        break;
-      }
-    }
-  }
-  return length;
-}
-
-// The code for a choice, into *bits and *width; returns the bytes it
-// covers.
-static inline int code_for(uint8_t next, int length, int distance, uint32_t* bits,
-                           unsigned* width) {
-  if (length == 0) {
-    *bits = (uint32_t)next << 1;
-    *width = CODEC_LITERAL_BITS;
-    return 1;
-  }
-  *bits = (uint32_t)(1 + 2 * (distance - 1) + 32 * (length - 1));
-  *width = CODEC_MATCH_BITS;
-  return length;
+// The choice at c with all of c[-16..8) in memory.
+static MIVO_ALWAYS_INLINE int search_fast(int best, const uint8_t* c, int* distance) {
+#if MIVO_WORD_SEARCH
+  return search_full(best, c, distance);
+#else
+  const uint32_t code = choose_bounded(best, c, CODEC_MAX_DISTANCE, CODEC_MAX_LENGTH);
+  *distance = (int)((code >> 1) & 15) + 1;
+  return (code & 1) != 0 ? (int)(code >> 5) + 1 : 0;
+#endif
 }
 
 // Two bytes from the low half of w, the lowest first, at any alignment.
 static MIVO_ALWAYS_INLINE void store_le16(uint8_t* p, uint32_t w) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if MIVO_WORD_SEARCH
   const uint16_t h = (uint16_t)w;
   __builtin_memcpy(p, &h, sizeof h);
 #else
@@ -523,7 +495,7 @@ static MIVO_ALWAYS_INLINE void run_with(int best, const uint8_t** at, const uint
   }
   while (c <= last) {
     int distance = 0;
-    const int length = search_full(best, c, &distance);
+    const int length = search_fast(best, c, &distance);
     if (length == 0) {
       acc |= (uint32_t)c[0] << (n + 1);
       n += CODEC_LITERAL_BITS;
@@ -546,8 +518,11 @@ static MIVO_ALWAYS_INLINE void run_with(int best, const uint8_t** at, const uint
   *count = n;
 }
 
-// One copy of the fast path for each rule, shared by the calls of that
-// rule.
+// Where the word search runs, it needs every register the fast loop can
+// have, so the loop is a function of its own, one for each rule and shared
+// by its calls; elsewhere it is part of each call, which keeps the stack
+// of a small core shallow (one frame, not two).
+#if MIVO_WORD_SEARCH
 static void run_default(const uint8_t** at, const uint8_t* last, uint8_t** out, const uint8_t* oend,
                         uint32_t* bits, unsigned* count) {
   run_with(0, at, last, out, oend, bits, count);
@@ -557,15 +532,20 @@ static void run_best(const uint8_t** at, const uint8_t* last, uint8_t** out, con
                      uint32_t* bits, unsigned* count) {
   run_with(1, at, last, out, oend, bits, count);
 }
+#endif
 
 static MIVO_ALWAYS_INLINE void run_fast(int best, const uint8_t** at, const uint8_t* last,
                                         uint8_t** out, const uint8_t* oend, uint32_t* bits,
                                         unsigned* count) {
+#if MIVO_WORD_SEARCH
   if (best) {
     run_best(at, last, out, oend, bits, count);
   } else {
     run_default(at, last, out, oend, bits, count);
   }
+#else
+  run_with(best, at, last, out, oend, bits, count);
+#endif
 }
 
 // The resumable calls. The record, in their meaning of its fields:
@@ -598,11 +578,8 @@ static MIVO_ALWAYS_INLINE CodecResult encode_pieces(int best, CodecState* s, uin
   for (;;) {
     int oldest;
     int longest;
-    int distance = 0;
-    int length;
     int covered;
     uint32_t code;
-    unsigned width;
     unsigned i;
     // Complete bytes go out first; a code is only added to fewer than 8.
     while (nbits >= 8) {
@@ -660,10 +637,10 @@ static MIVO_ALWAYS_INLINE CodecResult encode_pieces(int best, CodecState* s, uin
       break;
     }
     bounds(best, filled, (int)(8 - mark), &oldest, &longest);
-    length = search_bounded(best, w + 16, oldest, longest, &distance);
-    covered = code_for(w[16], length, distance, &code, &width);
+    code = choose_bounded(best, w + 16, oldest, longest);
+    covered = (code & 1) != 0 ? (int)(code >> 5) + 1 : 1;
     acc |= code << nbits;
-    nbits += width;
+    nbits += CODEC_LITERAL_BITS - (code & 1);
     mark -= (unsigned)covered;
     for (i = 0; i < 16 + mark; ++i) {
       w[i] = w[i + (unsigned)covered];
@@ -692,63 +669,56 @@ CodecResult encode_buffer_best(CodecState* s, uint8_t* out, uint32_t out_cap, co
 // The one-shot calls: the careful path reads the input itself, within the
 // bounds of its position. Once the caller's buffer is full the rest of the
 // stream is only counted, written into a scratch buffer over and over.
-#define MIVO_SCRATCH 16
+#define MIVO_SCRATCH 4
 
 static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uint32_t n,
                                                 uint8_t* out, uint32_t out_cap) {
   uint8_t scratch[MIVO_SCRATCH];
-  uint8_t* start = out;
-  uint8_t* o = out;
-  uint8_t* oend;
-  uint32_t before = 0;  /* bytes of the stream before `start` */
-  uint32_t dropped = 0; /* bytes that found no room */
+  const uint8_t* c = in;
+  const uint8_t* end;
+  uint8_t* start = scratch; /* the buffer o writes into */
+  uint8_t* o = scratch;
+  uint8_t* oend = scratch + MIVO_SCRATCH;
+  uint32_t base = 0; /* bytes of the stream neither before o nor in [start, o) */
   uint32_t acc = 0;
   unsigned nbits = 0;
-  uint32_t p = 0;
-  int counting = out_cap == 0;
-  if (n > MIVO_ENCODE_MAX_INPUT) {
+  if (n == 0 || n > MIVO_ENCODE_MAX_INPUT) {
     return 0;
   }
-  if (counting) {
-    start = o = scratch;
-    oend = scratch + MIVO_SCRATCH;
-  } else {
+  end = in + n;
+  if (out_cap != 0) {
+    start = o = out;
     oend = out + out_cap;
   }
-  while (p < n) {
-    const uint8_t* c = in + p;
-    int distance = 0;
-    int length;
+  while (c != end) {
     uint32_t code;
-    unsigned width;
-    if (oend - o < 3 && (counting || o == oend)) {
-      before += (uint32_t)(o - start);
+    if (oend - o < 3 && (start == scratch || o == oend)) {
+      base += (uint32_t)(o - start);
       start = o = scratch;
       oend = scratch + MIVO_SCRATCH;
-      counting = 1;
     }
-    if (p >= 16 && n - p >= 8 && oend - o >= 3) {
-      run_fast(best, &c, in + n - 8, &o, oend, &acc, &nbits);
-      p = (uint32_t)(c - in);
+    if (c - in >= 16 && end - c >= 8 && oend - o >= 3) {
+      run_fast(best, &c, end - 8, &o, oend, &acc, &nbits);
       continue;
     }
     {
-      const uint32_t left = n - p;
+      const uint32_t done = (uint32_t)(c - in);
+      const uint32_t left = (uint32_t)(end - c);
       const int lookahead = left < 8 ? (int)left : 8;
-      const uint32_t seen = n < p + 8 ? n : p + 8;
       int oldest;
       int longest;
-      bounds(best, seen < 24 ? (int)seen : 24, 8 - lookahead, &oldest, &longest);
-      length = search_bounded(best, c, oldest, longest, &distance);
+      bounds(best, done + (uint32_t)lookahead < 24 ? (int)done + lookahead : 24, 8 - lookahead,
+             &oldest, &longest);
+      code = choose_bounded(best, c, oldest, longest);
     }
-    p += (uint32_t)code_for(c[0], length, distance, &code, &width);
+    c += (code & 1) != 0 ? (code >> 5) + 1 : 1;
     acc |= code << nbits;
-    nbits += width;
+    nbits += CODEC_LITERAL_BITS - (code & 1);
     while (nbits >= 8) {
       if (o != oend) {
         *o++ = (uint8_t)acc;
       } else {
-        ++dropped;
+        ++base;
       }
       acc >>= 8;
       nbits -= 8;
@@ -759,11 +729,11 @@ static MIVO_ALWAYS_INLINE uint32_t encode_whole(int best, const uint8_t* in, uin
     if (o != oend) {
       *o++ = (uint8_t)acc;
     } else {
-      ++dropped;
+      ++base;
     }
     acc >>= 8;
   }
-  return before + (uint32_t)(o - start) + dropped;
+  return base + (uint32_t)(o - start);
 }
 
 uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
