@@ -27,8 +27,8 @@ for t in "${targets[@]}"; do
 done
 
 echo
-echo "| target | decode_step code | frame | encode_step code | frame | encode_step_best code | frame | sizeof(CodecState) |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| target | decode_step code | stack | encode_step code | stack | encode_step_best code | stack | mivo_encode code | stack | mivo_encode_best code | stack | encode_buffer code | stack | encode_buffer_best code | stack | sizeof(CodecState) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for t in "${targets[@]}"; do
   [[ -f "build/$t/footprint.md" ]] && cat "build/$t/footprint.md"
 done
