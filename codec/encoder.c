@@ -366,6 +366,54 @@ static MIVO_ALWAYS_INLINE uint32_t load_le32(const uint8_t* p) {
 // The index of the lowest byte of x that holds a set bit (x not 0).
 static MIVO_ALWAYS_INLINE int lowest_byte(uint32_t x) { return __builtin_ctz(x) >> 3; }
 
+#if defined(__SSE2__)
+// x86-64 compares all sixteen history bytes at once: bit i of each mask is
+// distance 16 - i, so the lowest bit is the oldest.
+typedef char MivoBytes16 __attribute__((vector_size(16)));
+
+static MIVO_ALWAYS_INLINE unsigned equal_bytes(const uint8_t* p, uint8_t byte) {
+  MivoBytes16 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return (unsigned)__builtin_ia32_pmovmskb128(v == (char)byte);
+}
+
+// The choice at c as below, from the two masks of the bytes equal to the
+// next one and of those where the byte after matches too.
+static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* distance) {
+  const unsigned one = equal_bytes(c - 16, c[0]);
+  unsigned two;
+  int length;
+  if (one == 0) {
+    return 0;
+  }
+  length = 1;
+  *distance = 16 - __builtin_ctz(one);
+  // Distance 1 allows one byte only by the default rule.
+  two = one & equal_bytes(c - 15, c[1]) & (best ? 0xFFFFu : 0x7FFFu);
+  while (two != 0) {
+    const int d = 16 - __builtin_ctz(two);
+    const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
+    const uint32_t front = load_le32(c) ^ load_le32(c - d);
+    const uint32_t back = load_le32(c + 4) ^ load_le32(c + 4 - d);
+    int m = front != 0 ? lowest_byte(front) : back != 0 ? 4 + lowest_byte(back) : 8;
+    if (!best && d <= length) {
+      break;
+    }
+    if (m > limit) {
+      m = limit;
+    }
+    if (m > length) {
+      length = m;
+      *distance = d;
+      if (m == CODEC_MAX_LENGTH) {
+        break;
+      }
+    }
+    two &= two - 1;
+  }
+  return length;
+}
+#else
 // Whether any byte of x is zero. Its flags are exact up to the lowest one
 // (a borrow only runs upwards, from a zero byte), so the lowest flag names
 // the lowest zero byte.
@@ -451,6 +499,7 @@ static MIVO_ALWAYS_INLINE int search_full(int best, const uint8_t* c, int* dista
   *distance = d;
   return length;
 }
+#endif
 #endif
 
 // The choice at c with all of c[-16..8) in memory.
