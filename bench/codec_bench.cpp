@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Encode and decode throughput, with the codec driven by the tool's own
-// pump loop: the input in 64 KiB blocks and a one-byte output buffer; and
-// the encoder's buffer calls: the resumable one with the input in 64 KiB
-// blocks and a 64 KiB output block, and the one-shot call.
+// Encode and decode throughput, with the codec's buffer calls driven by the
+// tool's own pump loop: the input in 64 KiB blocks, the output straight into
+// memory; and the one-shot encoder, the whole input in one call.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -30,12 +29,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
-template <CodecStep Fn>
+template <BufferCall Fn>
 std::size_t run_stream(const Bytes& in, Bytes& out) {
-  CodecState state{};
   MemorySource source(in.data(), in.size());
   MemorySink sink(out.data(), out.size());
-  const PumpResult r = pump_step<Fn>(state, source, sink);
+  const PumpResult r = pump(Fn, source, sink);
   return r.error == PumpError::none ? std::size_t(sink.written()) : 0;
 }
 
@@ -50,12 +48,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = run_stream<encode_step>(input, out);
+    packed = run_stream<encode_buffer>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_stream<decode_step>(out, back));
+  back.resize(run_stream<decode_buffer>(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -63,63 +61,32 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   st.counters["ratio"] = input.empty() ? 0.0 : double(packed) / double(input.size());
 }
 
-constexpr std::uint32_t kBlock = 1 << 16;
-
-// The resumable encoder over 64 KiB blocks of input into a 64 KiB output
-// block, which is copied out whenever a call returns, as a file writer
-// would take it.
-template <CodecResult (*Fn)(CodecState*, std::uint8_t*, std::uint32_t, const std::uint8_t*,
-                            std::uint32_t, std::uint32_t*)>
-std::size_t run_pieces(const Bytes& in, Bytes& out) {
-  CodecState state{};
-  std::uint8_t block[kBlock];
-  std::size_t pos = 0;
-  std::size_t n = 0;
-  std::uint32_t len = std::uint32_t(std::min<std::size_t>(in.size(), kBlock));
-  for (;;) {
-    std::uint32_t written = 0;
-    const CodecResult r = Fn(&state, block, kBlock, in.data() + pos, len, &written);
-    std::memcpy(out.data() + n, block, written);
-    n += written;
-    if (r == CODEC_DONE) {
-      return n;
-    }
-    if (r == CODEC_NEED_INPUT) {
-      pos += len;
-      len = std::uint32_t(std::min<std::size_t>(in.size() - pos, kBlock));
-    }
-  }
-}
-
-std::size_t run_one_shot(const Bytes& in, Bytes& out) {
-  return mivo_encode(in.data(), std::uint32_t(in.size()), out.data(), std::uint32_t(out.size()));
-}
-
-// The stream `run` writes must be the step's, byte for byte.
-template <std::size_t (*Run)(const Bytes&, Bytes&)>
-void bench_encode_buffer(benchmark::State& st, const Bytes& input) {
+// mivo_encode into a buffer of the bound's size; its stream must be the
+// resumable call's, byte for byte.
+void bench_one_shot(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = Run(input, out);
+    packed = mivo_encode(input.data(), std::uint32_t(input.size()), out.data(),
+                         std::uint32_t(out.size()));
     benchmark::DoNotOptimize(out.data());
   }
   out.resize(packed);
   Bytes expected(packed_bound(input.size()));
-  expected.resize(run_stream<encode_step>(input, expected));
+  expected.resize(run_stream<encode_buffer>(input, expected));
   if (out != expected) {
-    st.SkipWithError("the stream is not the step's");
+    st.SkipWithError("the stream is not the resumable call's");
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
 }
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_step>(input, packed));
+  packed.resize(run_stream<encode_buffer>(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = run_stream<decode_step>(packed, out);
+    restored = run_stream<decode_buffer>(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
@@ -286,11 +253,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("encode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_encode(st, b);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("encode_buffer/" + label).c_str(), [&b](benchmark::State& st) {
-      bench_encode_buffer<run_pieces<encode_buffer>>(st, b);
-    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("mivo_encode/" + label).c_str(), [&b](benchmark::State& st) {
-      bench_encode_buffer<run_one_shot>(st, b);
+      bench_one_shot(st, b);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_decode(st, b);

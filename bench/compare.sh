@@ -3,29 +3,47 @@
 # Times mivo against gzip -1, lz4 -1 and zstd -1 on the corpus and on a
 # 64 MiB mix, and the codec alone (bench/codec_bench.cpp) on the same bytes,
 # all in one run so that the ratios compare like with like; prints peak
-# memory for 1 MiB and 64 MiB.
+# memory for 1 MiB, 64 MiB and a 4 GiB sparse file, and each goal met or
+# not:
+#   - the codec alone encodes at least 3 times as fast as gzip -1 and
+#     decodes at least 4 times as fast as gzip -d;
+#   - the whole run takes at most 0.5 times gzip -1 plus gzip -d;
+#   - peak memory is at most 4 MiB at every size.
 #
-#   bench/compare.sh CORPUS_DIR [BUILD_DIR]      (or MIVO_CORPUS=CORPUS_DIR)
+#   bench/compare.sh CORPUS_DIR [BUILD_DIR [BASELINE_BUILD_DIR]]
+#                                                (or MIVO_CORPUS=CORPUS_DIR)
 #
 # The corpus input is the corpus files one after the other; the mix is the
 # same files followed by binaries, fonts and texts found on this machine, in
 # a fixed order, cut at 64 MiB (bench/inputs.sh). BUILD_DIR defaults to
-# build/bench (cmake --workflow --preset bench). RUNS (default 5) sets the
-# number of rounds; the figures are given as their median and their best.
+# build/bench (cmake --workflow --preset bench). A baseline build, say one
+# of the tree before a change, is timed in the same rounds, whole run and
+# codec alone. RUNS (default 5) sets the number of rounds; the figures are
+# given as their median and their best. The 4 GiB file needs about 8 GB of
+# free disk for its outputs; SPARSE=0 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/inputs.sh
 
 corpus=${1:-${MIVO_CORPUS:-}}
 build=${2:-build/bench}
+baseline_build=${3:-}
 runs=${RUNS:-5}
 if [[ -z $corpus || ! -d $corpus ]]; then
   echo "usage: bench/compare.sh CORPUS_DIR [BUILD_DIR]  (or set MIVO_CORPUS)" >&2
   exit 2
 fi
-mivo=$build/mivo
+mivo=$(realpath "$build/mivo")
 bench=$build/bench/mivo_bench
-for tool in "$mivo" "$bench"; do
+tools=("$mivo" "$bench")
+base=""
+base_bench=""
+if [[ -n $baseline_build ]]; then
+  base=$(realpath "$baseline_build/mivo")
+  base_bench=$baseline_build/bench/mivo_bench
+  tools+=("$base" "$base_bench")
+fi
+for tool in "${tools[@]}"; do
   [[ -x $tool ]] || { echo "missing $tool: run cmake --workflow --preset bench" >&2; exit 2; }
 done
 for tool in gzip lz4 zstd /usr/bin/time; do
@@ -57,14 +75,15 @@ median() { LC_ALL=C sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}
 best() { LC_ALL=C sort -g | head -n 1; }
 
 # The codec alone, fed through the tool's pump from memory: seconds per
-# pass for encode and decode of each input.
+# pass for encode and decode of each input, by the benchmark given first,
+# the rows named with the suffix given second.
 codec_seconds() {
-  "$bench" --file="$work/corpus.bin" --file="$work/mix.bin" --benchmark_filter='/file/' \
+  "$1" --file="$work/corpus.bin" --file="$work/mix.bin" --benchmark_filter='/file/' \
     --benchmark_format=csv 2>/dev/null |
-    awk -F, '$1 ~ /^"(en|de)code\/file\// {
+    awk -F, -v suffix="$2" '$1 ~ /^"(en|de)code\/file\// {
       split($1, n, "/"); sub(/"/, "", n[1]); sub(/\.bin"$/, "", n[3])
       scale = $5 == "ns" ? 1e-9 : $5 == "us" ? 1e-6 : $5 == "ms" ? 1e-3 : 1
-      printf "%s codec-%s %.6f\n", n[3], n[1], $3 * scale
+      printf "%s codec-%s%s %.6f\n", n[3], n[1], suffix, $3 * scale
     }'
 }
 
@@ -79,6 +98,10 @@ round() {
   local in=$1 f=$work/$1.bin
   rm -f "$f.enc" "$f.txt" "$f.dec"
   echo "mivo $(seconds /dev/null "$mivo" "$f")"
+  if [[ -n $base ]]; then
+    rm -f "$f.enc" "$f.txt" "$f.dec"
+    echo "mivo-base $(seconds /dev/null "$base" "$f")"
+  fi
   echo "gzip-c $(seconds "$work/out.gz" gzip -1 -c "$f")"
   echo "gzip-d $(seconds "$work/out" gzip -d -c "$work/$in.gz")"
   echo "gzip-c-null $(seconds /dev/null gzip -1 -c "$f")"
@@ -96,7 +119,8 @@ for ((r = 1; r <= runs; r++)); do
     for in in "${inputs[@]}"; do
       round "$in" | sed "s/^/$in /"
     done
-    codec_seconds
+    codec_seconds "$bench" ""
+    [[ -z $base_bench ]] || codec_seconds "$base_bench" -base
   } >>"$work/times"
 done
 
@@ -130,11 +154,10 @@ report() {
     printf "  mivo / (zstd -1 + zstd -d): %.2f\n", m / (zc + zd)
     printf "  codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d (both >/dev/null)\n",
       cn / e, dn / u
-    # The codec phases cost about what the codec costs from memory. On an
-    # input this large the decompression runs beside the compression, so
-    # the rest of a run is the listing and the file traffic.
-    printf "  phases: compression ~%.2f s with the decompression (~%.2f s) beside it, listing and files ~%.2f s\n",
-      e, u, m - e
+    # The codec phases cost about what the codec costs from memory; the
+    # rest of a run is the listing and the file traffic.
+    printf "  phases: compression ~%.2f s, decompression ~%.2f s, listing and files ~%.2f s\n",
+      e, u, m - e - u
   }'
 }
 for in in "${inputs[@]}"; do
@@ -147,7 +170,7 @@ echo "the mix: $(wc -l <"$work/list") files listed"
 # the ratios within each round are the steadiest figures.
 awk -v names="${inputs[*]}" '
   $1 == "corpus" && $2 == "mivo" { r++ }
-  { v[r, $1, $2] = $3 }
+  { v[r, $1, $2] = $3; if ($2 == "mivo-base") based = 1 }
   END {
     printf "median of the ratios within each round:\n"
     k = split(names, in_, " ")
@@ -157,10 +180,20 @@ awk -v names="${inputs[*]}" '
         whole[i] = v[i, x, "mivo"] / (v[i, x, "gzip-c"] + v[i, x, "gzip-d"])
         enc[i] = v[i, x, "gzip-c-null"] / v[i, x, "codec-encode"]
         dec[i] = v[i, x, "gzip-d-null"] / v[i, x, "codec-decode"]
+        if (based) {
+          bwhole[i] = v[i, x, "mivo-base"] / (v[i, x, "gzip-c"] + v[i, x, "gzip-d"])
+          benc[i] = v[i, x, "gzip-c-null"] / v[i, x, "codec-encode-base"]
+          bdec[i] = v[i, x, "gzip-d-null"] / v[i, x, "codec-decode-base"]
+        }
       }
-      printf "  %s: mivo / (gzip -1 + gzip -d): %.2f\n", x, mid(whole, r)
-      printf "  %s: codec encode = %.2f x gzip -1, codec decode = %.2f x gzip -d (both >/dev/null)\n",
-        x, mid(enc, r), mid(dec, r)
+      w = mid(whole, r); e = mid(enc, r); d = mid(dec, r)
+      printf "  %s: mivo / (gzip -1 + gzip -d): %.2f (goal <= 0.5: %s)\n", x, w, (w <= 0.5 ? "met" : "NOT met")
+      printf "  %s: codec encode = %.2f x gzip -1 (goal >= 3: %s), codec decode = %.2f x gzip -d (goal >= 4: %s) (both >/dev/null)\n",
+        x, e, (e >= 3 ? "met" : "NOT met"), d, (d >= 4 ? "met" : "NOT met")
+      if (based) {
+        printf "  %s: baseline mivo / (gzip -1 + gzip -d): %.2f; baseline codec encode = %.2f x gzip -1, decode = %.2f x gzip -d\n",
+          x, mid(bwhole, r), mid(benc, r), mid(bdec, r)
+      }
     }
   }
   function mid(a, n,    i, j, t) {
@@ -168,12 +201,29 @@ awk -v names="${inputs[*]}" '
     return a[int((n + 1) / 2)]
   }' "$work/times"
 
-# Peak memory of a whole run.
+# Peak memory of a whole run of the tool given second (the baseline's too,
+# when there is one), its outputs removed after it.
 peak() {
-  /usr/bin/time -v "$mivo" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'
+  local kib
+  kib=$(/usr/bin/time -v "$2" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}')
+  rm -f "$1.enc" "$1.txt" "$1.dec"
+  echo "$kib"
 }
-small=$(peak "$work/small.bin")
-large=$(peak "$work/mix.bin")
-awk -v s="$small" -v l="$large" 'BEGIN {
-  printf "peak memory: 1 MiB input %d KiB, 64 MiB input %d KiB (%+.1f%%)\n", s, l, 100 * (l - s) / s
-}'
+peak_line() {
+  local what=$1 tool=$2
+  local sizes=("1 MiB" "64 MiB") files=("$work/small.bin" "$work/mix.bin") line="" top=0 kib
+  if [[ ${SPARSE:-1} != 0 ]]; then
+    truncate -s 4G "$work/sparse.bin"
+    sizes+=("4 GiB sparse")
+    files+=("$work/sparse.bin")
+  fi
+  for i in "${!files[@]}"; do
+    kib=$(peak "${files[i]}" "$tool")
+    line+="${line:+, }${sizes[i]} input $kib KiB"
+    if ((kib > top)); then top=$kib; fi
+  done
+  rm -f "$work/sparse.bin"
+  echo "peak memory, $what: $line (goal <= 4096 KiB: $( ((top <= 4096)) && echo met || echo NOT met))"
+}
+peak_line mivo "$mivo"
+[[ -z $base ]] || peak_line "baseline mivo" "$base"

@@ -9,7 +9,7 @@
 #   - gzip -1, then gzip -d, one process per file, writing files as mivo does;
 #   - mivo on 300 empty files, which is its start-up and its three files;
 #   - /bin/true, one process per file: the cost of starting any program.
-# The goals are ratios within a round: mivo per file at most 0.8 times
+# The goals are ratios within a round: mivo per file at most 0.5 times
 # gzip -1 plus gzip -d, and mivo given all names at most 0.15 times that.
 #
 #   bench/per_file.sh [BUILD_DIR [BASELINE_BUILD_DIR]]
@@ -215,7 +215,7 @@ ratio() {
     printf "%-52s %6.3f (%srounds: %s)\n", w, m, verdict, all }'
 }
 echo
-ratio "mivo per file / (gzip -1 + gzip -d) per file" 0.8 \
+ratio "mivo per file / (gzip -1 + gzip -d) per file" 0.5 \
   "$(per_round '$1 / ($2 + $3)' mivo_each gzip gunzip)"
 if ((several)); then
   ratio "mivo all names / (gzip -1 + gzip -d) for all files" 0.15 \

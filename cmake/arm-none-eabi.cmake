@@ -14,11 +14,18 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(MIVO_ARM_CPU cortex-m0 CACHE STRING "Arm core passed to -mcpu")
 
-find_program(MIVO_ARM_CXX arm-none-eabi-g++ REQUIRED)
 find_program(MIVO_ARM_CC arm-none-eabi-gcc REQUIRED)
-set(CMAKE_CXX_COMPILER ${MIVO_ARM_CXX})
 set(CMAKE_C_COMPILER ${MIVO_ARM_CC})
 set(CMAKE_ASM_COMPILER ${MIVO_ARM_CC})
+# A firmware in C, and the codec, need no C++ compiler; C++ firmware and
+# mivo's own footprint probe take this one where it is installed, unless
+# the build names its own.
+if(NOT CMAKE_CXX_COMPILER)
+  find_program(MIVO_ARM_CXX arm-none-eabi-g++)
+  if(MIVO_ARM_CXX)
+    set(CMAKE_CXX_COMPILER ${MIVO_ARM_CXX})
+  endif()
+endif()
 
 # A bare-metal link needs a startup file and a memory map that only the
 # firmware itself provides, so the compiler checks stop at a library.

@@ -12,11 +12,18 @@ set(CMAKE_SYSTEM_PROCESSOR avr)
 
 set(MIVO_AVR_MCU atmega328p CACHE STRING "AVR part passed to -mmcu")
 
-find_program(MIVO_AVR_CXX avr-g++ REQUIRED)
 find_program(MIVO_AVR_CC avr-gcc REQUIRED)
-set(CMAKE_CXX_COMPILER ${MIVO_AVR_CXX})
 set(CMAKE_C_COMPILER ${MIVO_AVR_CC})
 set(CMAKE_ASM_COMPILER ${MIVO_AVR_CC})
+# A firmware in C, and the codec, need no C++ compiler; C++ firmware and
+# mivo's own footprint probe take this one where it is installed, unless
+# the build names its own.
+if(NOT CMAKE_CXX_COMPILER)
+  find_program(MIVO_AVR_CXX avr-g++)
+  if(MIVO_AVR_CXX)
+    set(CMAKE_CXX_COMPILER ${MIVO_AVR_CXX})
+  endif()
+endif()
 
 # The compiler checks stop at a library: a program for the part is the
 # firmware's own business.

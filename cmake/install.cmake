@@ -12,12 +12,14 @@ install(TARGETS mivo_codec mivo_decoder EXPORT mivoTargets
 install(EXPORT mivoTargets NAMESPACE mivo:: DESTINATION ${MIVO_CMAKE_DIR})
 
 # The tool has an export of its own: a cross build of firmware imports the
-# tool from a host package while it compiles the codec for its target.
+# tool from a host package while it compiles the codec for its target. The
+# rule comes with every package, a firmware's own too, which packs its
+# assets with a tool from elsewhere (MIVO_TOOL or the PATH).
 if(MIVO_BUILD_TOOL)
   install(TARGETS mivo EXPORT mivoToolTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(EXPORT mivoToolTargets NAMESPACE mivo:: DESTINATION ${MIVO_CMAKE_DIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/mivo_listing.cmake DESTINATION ${MIVO_CMAKE_DIR})
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mivo_listing.cmake DESTINATION ${MIVO_CMAKE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mivoConfig.cmake.in
   ${PROJECT_BINARY_DIR}/mivoConfig.cmake

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# mivo_listing(<out-var> <input>... [BEST] [TOOL <mivo>])
+# mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
+#              [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a
 # folder of the current build directory, so that nothing is written beside
@@ -8,6 +9,15 @@
 # an array. The folder is set as <out-var>_DIR for the include path. A build
 # packs again only the inputs that changed, or all of them when the tool
 # did. BEST writes the smallest stream the format allows (mivo --best).
+# The tool runs quiet (mivo -q): a rule prints the line of a failure only.
+#
+# HEADER also writes a C header for each input, <name>.h (mivo --header),
+# and sets <out-var>_HEADERS to them, in the order of the inputs: the
+# stream as the array `static const unsigned char <array>[]`, with the
+# macros <array>_SIZE, the bytes of the stream, and <array>_DECODED_SIZE,
+# the bytes it decodes to. <array> is the input's file name made a C
+# identifier (splash.bmp gives splash_bmp); NAME <identifier> chooses it
+# for the one input of the call (mivo --name) and implies HEADER.
 # A relative <input> is taken from the current source directory.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
@@ -43,10 +53,15 @@ function(_mivo_listing_tool out)
 endfunction()
 
 function(mivo_listing out)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST" "TOOL" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER" "TOOL;NAME" "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
+  endif()
+  list(LENGTH inputs count)
+  if(arg_NAME AND NOT count EQUAL 1)
+    message(FATAL_ERROR "mivo_listing(${out}): NAME ${arg_NAME} names the array of one "
+      "input, and ${count} are given; call mivo_listing() once for each input to name.")
   endif()
   if(NOT arg_TOOL)
     _mivo_listing_tool(arg_TOOL)
@@ -74,11 +89,16 @@ function(mivo_listing out)
       set(run ${CMAKE_CROSSCOMPILING_EMULATOR} ${run})
     endif()
   endif()
-  set(options "")
+  set(options -q)
   set(comment "")
   if(arg_BEST)
-    set(options --best)
+    list(APPEND options --best)
     set(comment " (--best)")
+  endif()
+  if(arg_NAME)
+    list(APPEND options --name=${arg_NAME})
+  elseif(arg_HEADER)
+    list(APPEND options --header)
   endif()
 
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/listing")
@@ -87,6 +107,7 @@ function(mivo_listing out)
   # once per directory.
   get_directory_property(taken MIVO_LISTING_NAMES)
   set(listings "")
+  set(headers "")
   foreach(input IN LISTS inputs)
     cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
     cmake_path(GET input FILENAME name)
@@ -96,7 +117,12 @@ function(mivo_listing out)
         "rename one, or call mivo_listing() for it from another directory.")
     endif()
     list(APPEND taken "${name}")
-    add_custom_command(OUTPUT "${dir}/${name}.txt"
+    set(header "")
+    if(arg_HEADER OR arg_NAME)
+      set(header "${dir}/${name}.h")
+      list(APPEND headers "${header}")
+    endif()
+    add_custom_command(OUTPUT "${dir}/${name}.txt" ${header}
       BYPRODUCTS "${dir}/${name}" "${dir}/${name}.enc" "${dir}/${name}.dec"
       COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
       COMMAND ${run} ${options} "${name}"
@@ -108,5 +134,8 @@ function(mivo_listing out)
   endforeach()
   set_directory_properties(PROPERTIES MIVO_LISTING_NAMES "${taken}")
   set(${out} "${listings}" PARENT_SCOPE)
+  if(arg_HEADER OR arg_NAME)
+    set(${out}_HEADERS "${headers}" PARENT_SCOPE)
+  endif()
   set(${out}_DIR "${dir}" PARENT_SCOPE)
 endfunction()

@@ -15,11 +15,18 @@ set(CMAKE_SYSTEM_PROCESSOR riscv32)
 set(MIVO_RISCV_ARCH rv32imc CACHE STRING "RISC-V ISA passed to -march")
 set(MIVO_RISCV_ABI ilp32 CACHE STRING "RISC-V ABI passed to -mabi")
 
-find_program(MIVO_RISCV_CXX riscv64-unknown-elf-g++ REQUIRED)
 find_program(MIVO_RISCV_CC riscv64-unknown-elf-gcc REQUIRED)
-set(CMAKE_CXX_COMPILER ${MIVO_RISCV_CXX})
 set(CMAKE_C_COMPILER ${MIVO_RISCV_CC})
 set(CMAKE_ASM_COMPILER ${MIVO_RISCV_CC})
+# A firmware in C, and the codec, need no C++ compiler; C++ firmware and
+# mivo's own footprint probe take this one where it is installed, unless
+# the build names its own.
+if(NOT CMAKE_CXX_COMPILER)
+  find_program(MIVO_RISCV_CXX riscv64-unknown-elf-g++)
+  if(MIVO_RISCV_CXX)
+    set(CMAKE_CXX_COMPILER ${MIVO_RISCV_CXX})
+  endif()
+endif()
 
 # A bare-metal link needs a startup file and a memory map that only the
 # firmware itself provides, so the compiler checks stop at a library.

@@ -7,12 +7,19 @@
 // longer than its distance. A match's code leaves the pending bits as soon
 // as it starts; `run` then holds what is left of it. Every index is masked
 // to the ring, so no record reaches outside it.
+//
+// Counts and indexes are uint_fast8_t and the pending bits uint_fast16_t:
+// whole registers on a 32-bit core, one or two bytes on an 8-bit one, where
+// each 32-bit shift, add or store is a loop or four moves. The format lets
+// them be that narrow: fewer than 9 bits are pending at every return and a
+// call takes at most 8 more, or 16 from none.
 CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
                         int32_t* counter) {
-  unsigned run = (unsigned)s->run & 15u;
-  uint8_t byte;
+  uint_fast8_t run = (uint_fast8_t)s->run & 15u;
+  // Every path sets it; the 0 only tells SDCC so, and costs no code.
+  uint8_t byte = 0;
   if (run == 0) {
-    uint32_t bits = s->code_bits;
+    uint_fast16_t bits = (uint_fast16_t)s->code_bits;
     uint32_t pos = s->in_pos;
     // Fewer than 9 bits are pending at every return, so one byte is taken
     // up front, and a second only when the first leaves them short of a
@@ -21,16 +28,21 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
     // call answers as it would if they were taken one code at a time; the
     // check of the code's width is then made once instead of once a byte.
     // The mask keeps the shift inside the word whatever the record held.
-    unsigned have = s->code_len & 15u;
+    uint_fast8_t have = s->code_len & 15u;
+    // The second byte is taken only if none were pending before the first:
+    // tested so, the loop needs no register for a constant, which on
+    // rv32e leaves every value in a register the call may use freely.
     while (pos < len) {
-      bits |= (uint32_t)in[pos++] << have;
+      const uint_fast8_t was = have;
+      bits |= (uint_fast16_t)in[pos] << have;
+      ++pos;
       have += 8;
-      if (have >= CODEC_LITERAL_BITS) {
+      if (was != 0) {
         break;
       }
     }
     // Bit 0 gives the width: 8 for a match, 9 for a literal.
-    const unsigned width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
+    const uint_fast8_t width = CODEC_MATCH_BITS + (uint_fast8_t)(~bits & 1);
     if (have < width) {
       // At the end of input the pending bits are padding, or the tail of
       // a damaged stream, and are dropped.
@@ -38,18 +50,21 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
         return CODEC_DONE;
       }
       s->in_pos = 0;
-      s->code_bits = bits;
       s->code_len = (uint8_t)have;
+      s->code_bits = bits;
       return CODEC_NEED_INPUT;
     }
-    s->in_pos = pos;
+    // The three stores of each path stand in the order SDCC compiles
+    // shortest for the STM8.
     s->code_bits = bits >> width;
+    s->in_pos = pos;
     s->code_len = (uint8_t)(have - width);
     byte = (uint8_t)(bits >> 1);
     if ((bits & 1) != 0) {
       // distance - 1 in bits 1-4, length - 1 in bits 5-7: the source is
-      // `distance` places behind the next free slot.
-      s->mark = (uint8_t)(s->out_bit + 15 - (byte & 15));
+      // `distance` places behind the next free slot. Only the low four
+      // bits of `mark` are read, and in them ~byte is -distance.
+      s->mark = (uint8_t)(s->out_bit + ~byte);
       run = ((bits >> 5) & 7) + 1;
     }
   }
@@ -58,18 +73,78 @@ CodecResult decode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t
     // they are the same slot. A match's first source goes through the
     // record too: held in a local across the branch, it cost the literal
     // path a load on Cortex-M3.
-    const unsigned from = s->mark;
+    const uint_fast8_t from = s->mark;
     byte = s->window[from & 15];
     s->mark = (uint8_t)(from + 1);
-    s->run = (int32_t)(run - 1);
+    // 0 to 14, so an 8-bit core stores a byte and three zeros.
+    s->run = (int32_t)(uint_fast8_t)(run - 1);
   }
   // `out_bit` is masked where it is read, so it is stored as it comes.
-  const unsigned at = s->out_bit & 15u;
+  const uint_fast8_t at = s->out_bit & 15u;
   s->window[at] = byte;
   s->out_bit = (uint8_t)(at + 1);
   *out = byte;
+  // Counted unsigned: it wraps instead of overflowing, and SDCC's code for
+  // it is shorter.
   if (counter != 0) {
-    ++*counter;
+    *counter = (int32_t)((uint32_t)*counter + 1u);
   }
   return CODEC_OUTPUT_FULL;
+}
+
+// The output is its own history: a match reads the bytes `distance` back
+// in `out`, which are all there while the output fits. Past out_cap no byte
+// is stored, and none is needed: the decoded length depends only on the
+// codes.
+uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
+  uint32_t bits = 0;
+  unsigned have = 0;
+  uint32_t pos = 0;
+  uint32_t n = 0;
+  if (in_len > MIVO_DECODE_MAX_INPUT) {
+    return MIVO_DECODE_TOO_LONG;
+  }
+  for (;;) {
+    while (have < CODEC_LITERAL_BITS && pos < in_len) {
+      bits |= (uint32_t)in[pos++] << have;
+      have += 8;
+    }
+    const unsigned width = CODEC_LITERAL_BITS - (unsigned)(bits & 1);
+    if (have < width) {
+      return n;
+    }
+    if ((bits & 1) != 0) {
+      const uint32_t distance = ((bits >> 1) & 15) + 1;
+      unsigned length = ((bits >> 5) & 7) + 1;
+      for (; length != 0; --length, ++n) {
+        if (n < out_cap) {
+          out[n] = n >= distance ? out[n - distance] : 0;
+        }
+      }
+    } else {
+      if (n < out_cap) {
+        out[n] = (uint8_t)(bits >> 1);
+      }
+      ++n;
+    }
+    bits >>= width;
+    have -= width;
+  }
+}
+
+CodecResult decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                          uint32_t len, uint32_t* written) {
+  uint32_t n = 0;
+  for (;;) {
+    if (n >= out_cap) {
+      *written = n;
+      return CODEC_OUTPUT_FULL;
+    }
+    const CodecResult r = decode_step(s, out + n, in, len, 0);
+    if (r != CODEC_OUTPUT_FULL) {
+      *written = n;
+      return r;
+    }
+    ++n;
+  }
 }

@@ -17,6 +17,43 @@ extern "C" {
 CodecResult decode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                         int32_t* counter);
 
+/* A stream decodes to at most 8 bytes per stream byte (a match code of
+ * length 8 in every byte), so a stream of at most MIVO_DECODE_MAX_INPUT
+ * bytes decodes to at most 0xFFFFFFF8 bytes, which a uint32_t holds. */
+#define MIVO_DECODE_MAX_INPUT 0x1FFFFFFFu
+/* What mivo_decode returns for a longer stream, having written nothing. No
+ * shorter stream decodes to this many bytes, so it is never a length. */
+#define MIVO_DECODE_TOO_LONG 0xFFFFFFFFu
+
+/* Decodes the whole stream in[0..in_len) in one call, into out, the same
+ * bytes decode_step gives for it. Returns the decoded length and writes
+ * min(length, out_cap) bytes of it, nothing beyond out[out_cap - 1]: a
+ * return above out_cap says the buffer was short and holds the first
+ * out_cap bytes. So mivo_decode(in, in_len, NULL, 0) gives the size to
+ * provide. `out` may be null only when out_cap is 0. For in_len above
+ * MIVO_DECODE_MAX_INPUT it writes nothing and returns MIVO_DECODE_TOO_LONG.
+ * Keeps nothing between calls: the buffer `out` is its own history, and
+ * no state record is needed. */
+uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
+/* Resumable, for a stream that arrives and leaves in pieces of any size:
+ * the protocol of decode_step, with room for out_cap bytes in place of
+ * one. Each call writes from out[0] and sets *written (never null) to the
+ * number of bytes it stored there:
+ *   CODEC_OUTPUT_FULL: out is full (*written is out_cap); take it and call
+ *     again with the same input buffer and length.
+ *   CODEC_NEED_INPUT: all of `in` has been taken; take out[0..*written) and
+ *     pass the next piece, or len 0 once the stream has ended.
+ *   CODEC_DONE: take out[0..*written); the stream is complete.
+ * Between calls the caller keeps the record (zeroed before the first call
+ * of a stream; it holds the history, so `out` need not survive a call),
+ * and on CODEC_OUTPUT_FULL the input buffer as it was passed. The bytes
+ * are decode_step's for any split of the input and any out_cap. out_cap
+ * must be at least 1: with 0 nothing can be stored, and a call returns
+ * CODEC_OUTPUT_FULL as soon as a byte is due. */
+CodecResult decode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                          uint32_t len, uint32_t* written);
+
 #ifdef __cplusplus
 }
 #endif

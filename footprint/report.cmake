@@ -13,23 +13,40 @@
 #                     step, then the record), failing or not
 cmake_minimum_required(VERSION 3.25)
 
-# Goals in bytes for each target, "-" where there is none: the decoder's
-# code and deepest stack, each encoder step's, each of the encoder's buffer
-# calls', the state record, and whether the encoder may call the
-# compiler's 64-bit helpers. A call's code is its own section and every
-# section it reaches through calls; its stack is its frame and its
-# callees' deepest. A target missing here keeps the rules that hold
+# Goals in bytes for each target, "-" where there is none: the code and
+# deepest stack of decode_step, of mivo_decode and of decode_buffer, of each
+# encoder step and of each of the encoder's buffer calls; the state record,
+# and whether the encoder may call the compiler's 64-bit helpers. A call's
+# code is its own section and every section of its object it reaches
+# through calls, what a firmware that calls only it links; its stack is
+# its frame and its deepest callee's. A firmware links one of the
+# decoder's calls, so each is held to its goal on its own; on rv32imc and
+# AVR the one goal for "the decoder" holds for decode_step and for
+# mivo_decode alike. A target missing here keeps the rules that hold
 # everywhere.
-set(columns decoder_code decoder_frame encoder_code encoder_frame buffer_code buffer_frame state
-  wide_helpers)
-set(goals_cortex-m0  200 32 800 88 800 88 52 no)
-set(goals_cortex-m3  200 - 800 88 - - 52 no)
-set(goals_rv32imc    220 - - - - - 52 yes)
+set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code buffer_frame
+  encoder_code encoder_frame encoder_buffer_code encoder_buffer_frame state wide_helpers)
+set(goals_cortex-m0  200 32 320 - - - 800 88 800 88 52 no)
+set(goals_cortex-m3  200 - - - - - 800 88 - - 52 no)
+set(goals_rv32imc    220 - 220 - - - - - - - 52 yes)
+# The CH32V003 class: 16 registers, so values that rv32imc keeps in
+# registers may have to be saved.
+set(goals_rv32ec     240 - - - - - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
-set(goals_atmega328p 500 - - - - - 51 yes)
+set(goals_atmega328p 500 - - - - - - - - - 51 yes)
 
-set(steps decode_step encode_step encode_step_best mivo_encode mivo_encode_best encode_buffer
-  encode_buffer_best)
+set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best mivo_encode
+  mivo_encode_best encode_buffer encode_buffer_best)
+# The goal columns of each step.
+set(part_decode_step decoder)
+set(part_mivo_decode one_shot)
+set(part_decode_buffer buffer)
+set(part_encode_step encoder)
+set(part_encode_step_best encoder)
+set(part_mivo_encode encoder_buffer)
+set(part_mivo_encode_best encoder_buffer)
+set(part_encode_buffer encoder_buffer)
+set(part_encode_buffer_best encoder_buffer)
 
 # Besides these, an object may only call the compiler's own helpers; the
 # decoder may call nothing at all.
@@ -253,16 +270,10 @@ foreach(object IN LISTS OBJECTS)
     endforeach()
     list(REMOVE_DUPLICATES called)
     depth(${step} "" frame)
-    if(step STREQUAL "decode_step")
-      set(part decoder)
-      if(called)
-        list(JOIN called ", " names)
-        string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
-      endif()
-    elseif(step MATCHES "^encode_step")
-      set(part encoder)
-    else()
-      set(part buffer)
+    set(part ${part_${step}})
+    if(NOT part MATCHES "^encoder" AND called)
+      list(JOIN called ", " names)
+      string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
     endif()
     foreach(call IN LISTS called)
       if(NOT call MATCHES "${allowed_calls}")

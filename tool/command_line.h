@@ -14,20 +14,28 @@ struct Argument {
   bool intact = true;
 };
 
-// Options come before the names; the first argument that is none of them,
-// and every argument after "--", is a name.
+// Options may come anywhere before "--"; every argument after it, every
+// other argument, and "-" alone are names.
 struct CommandLine {
   bool help = false;
   bool version = false;
   bool best = false;
+  bool quiet = false;
+  // Whether to write NAME.h, and the name of its array when one was chosen
+  // (--name, which implies --header); empty for the one made from NAME.
+  bool header = false;
+  std::string array_name;
   std::vector<Argument> names;
+  // What is wrong with the command line, as a line of its own; empty when
+  // nothing is.
+  std::string error;
 };
 
 CommandLine read_command_line(const std::vector<Argument>& arguments);
 
 // The whole tool over the arguments after the program's own name: 0 when
 // every name was packed (and for --help and --version), 1 for the usage
-// line and when any name failed.
+// line, a command line in error, and when any name failed.
 int run_tool(const std::vector<Argument>& arguments);
 
 #endif

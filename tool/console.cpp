@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "console.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -20,6 +27,13 @@ constexpr Glyph kGlyphs[] = {
     {U'圧', {0x88, 0xB3}}, {U'完', {0x8A, 0xAE}}, {U'書', {0x8F, 0x91}}, {U'縮', {0x8F, 0x6B}},
     {U'解', {0x89, 0xF0}}, {U'読', {0x93, 0xC7}}, {U'込', {0x8D, 0x9E}}, {U'開', {0x8A, 0x4A}},
 };
+
+// Whether the console's last line lacks its end. Set before a line's start
+// is written and cleared after its end is, so that an interruption in
+// between finds it set.
+std::atomic<bool> line_open{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only read lock-free atomics");
 
 }  // namespace
 
@@ -63,6 +77,62 @@ std::string console_bytes(const std::string& utf8) {
 void say(const std::string& utf8) { say_verbatim(console_bytes(utf8)); }
 
 void say_verbatim(const std::string& bytes) {
+  const bool ends_a_line = !bytes.empty() && bytes.back() == '\n';
+  if (!bytes.empty() && !ends_a_line) {
+    line_open = true;
+  }
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+  if (ends_a_line) {
+    line_open = false;
+  }
+}
+
+void end_a_cut_line() {
+  if (!line_open.exchange(false)) {
+    return;
+  }
+#ifdef _WIN32
+  // Standard output is in text mode, which writes a line end so.
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "\r\n", 2, &written, nullptr);
+#else
+  // Nothing to do about a write that fails: the run is ending.
+  if (write(STDOUT_FILENO, "\n", 1) < 0) {
+    return;
+  }
+#endif
+}
+
+void Lines::name(const std::string& verbatim) {
+  const std::string line = "==> " + verbatim + " <==\n";
+  if (quiet_) {
+    name_line_ = line;
+  } else {
+    say_verbatim(line);
+  }
+}
+
+void Lines::begin(const char* start) {
+  if (quiet_) {
+    start_ = start;
+  } else {
+    say(start);
+  }
+}
+
+void Lines::done(const std::string& result) const {
+  if (!quiet_) {
+    say(result);
+  }
+}
+
+void Lines::failed(const char* failure) {
+  if (quiet_) {
+    say_verbatim(name_line_);
+    name_line_.clear();
+    say(start_ + failure);
+  } else {
+    say(failure);
+  }
 }

@@ -38,4 +38,34 @@ void say(const std::string& utf8);
 // name as the system handed it over, unconverted and at once.
 void say_verbatim(const std::string& bytes);
 
+// Ends a line that was begun and not ended, for a run that an interruption
+// ends, so that what follows on the console starts a line of its own. Safe
+// in a signal handler and on another thread. A signal in the instant a line
+// end is being written may give an empty line, never a line without its
+// end.
+void end_a_cut_line();
+
+// The lines of a run over its names. Each phase begins its line with its
+// start text and ends it with its result or its failure. Quiet, only the
+// line of a phase that fails is printed, whole, after the name's line when
+// several names are given, so that a build log shows a failure and which
+// file it was, and nothing else.
+class Lines {
+ public:
+  explicit Lines(bool quiet) : quiet_(quiet) {}
+
+  // "==> NAME <==" before the lines of NAME, the name as the system handed
+  // it over.
+  void name(const std::string& verbatim);
+  void begin(const char* start);
+  void done(const std::string& result) const;
+  void failed(const char* failure);
+
+ private:
+  bool quiet_;
+  // Quiet: what a failure would print before its text.
+  std::string name_line_;
+  std::string start_;
+};
+
 #endif

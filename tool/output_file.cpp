@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output_file.h"
 
-#include <atomic>
+#include "console.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,8 +10,10 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #endif
@@ -20,7 +22,7 @@ namespace {
 
 // Numbers the temporary files of this process; the process id tells them
 // apart from another run's.
-std::atomic<unsigned> serial{0};
+unsigned serial = 0;
 
 // Attempts at a temporary name before giving up: each one only meets an
 // older file that a killed run of the same process id left behind.
@@ -81,18 +83,19 @@ BOOL WINAPI on_console_event(DWORD event) {
   // removes them. Ending it at once, rather than through the C runtime's
   // exit, never waits for a lock the interrupted thread holds.
   AcquireSRWLockExclusive(&commit_lock);
+  end_a_cut_line();
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
 }
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
   abandon();
   if (!widen(final_name, final_name_)) {
     return nullptr;
   }
-  if (older == Older::removed && !remove_older()) {
+  if (!remove_older()) {
     return nullptr;
   }
   const std::wstring folder = folder_of(final_name_, std::wstring(L"\\/:"));
@@ -133,6 +136,18 @@ bool OutputFile::remove_older() const {
   return DeleteFileW(final_name_.c_str()) != FALSE || is_missing(GetLastError());
 }
 
+bool remove_stale(const std::string& name) {
+  std::wstring wide;
+  if (!widen(name, wide)) {
+    return false;
+  }
+  if (DeleteFileW(wide.c_str()) != FALSE || is_missing(GetLastError())) {
+    return true;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool OutputFile::commit() {
   if (file_ == nullptr) {
     return false;
@@ -167,16 +182,14 @@ void OutputFile::abandon() {
 
 void remove_outputs_on_interruption() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-InterruptionsHeldBack::InterruptionsHeldBack() = default;
-InterruptionsHeldBack::~InterruptionsHeldBack() = default;
-
 #else
 
 namespace {
 
 // The temporary names of the open outputs, for the signal handler, which
-// may only read them. Few outputs are open at once.
-constexpr int kSlots = 16;
+// may only read them. At most two are open at once: the listing and the
+// header.
+constexpr int kSlots = 4;
 std::atomic<const char*> pending[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "a signal handler may only read lock-free atomics");
@@ -208,6 +221,7 @@ extern "C" void on_interruption(int signal_number) {
       unlink(path);
     }
   }
+  end_a_cut_line();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -223,10 +237,10 @@ const std::string& process_id() {
 
 }  // namespace
 
-std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older older) {
+std::FILE* OutputFile::open(const std::string& final_name, Mode mode) {
   abandon();
   final_name_ = final_name;
-  if (older == Older::removed && !remove_older()) {
+  if (!remove_older()) {
     return nullptr;
   }
   const std::string folder = folder_of(final_name, std::string("/"));
@@ -268,6 +282,14 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older olde
 bool OutputFile::remove_older() const {
   // unlink refuses a folder.
   return unlink(final_name_.c_str()) == 0 || errno == ENOENT;
+}
+
+bool remove_stale(const std::string& name) {
+  if (unlink(name.c_str()) == 0 || errno == ENOENT) {
+    return true;
+  }
+  struct stat info = {};
+  return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool OutputFile::commit() {
@@ -316,16 +338,5 @@ void remove_outputs_on_interruption() {
     }
   }
 }
-
-InterruptionsHeldBack::InterruptionsHeldBack() : before_() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int s : kInterruptions) {
-    sigaddset(&held, s);
-  }
-  pthread_sigmask(SIG_BLOCK, &held, &before_);
-}
-
-InterruptionsHeldBack::~InterruptionsHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 #endif

@@ -9,10 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#ifndef _WIN32
-#include <csignal>
-#endif
-
 class OutputFile {
  public:
   // Text mode writes the platform's line ends.
@@ -24,20 +20,10 @@ class OutputFile {
   // An output neither committed nor abandoned is abandoned.
   ~OutputFile();
 
-  // When an older file of the final name goes: at once, or only when
-  // remove_older() is called, for an output written ahead of the phase it
-  // belongs to, which leaves an older file alone if it never comes to run.
-  enum class Older { removed, kept };
-
   // Removes an older file of the final name, so that it cannot pass for
-  // this run's output (unless `older` keeps it for now), and opens a new
-  // temporary file beside it. Null when either fails; a folder under the
-  // final name is never removed.
-  std::FILE* open(const std::string& final_name, Mode mode, Older older = Older::removed);
-
-  // Removes an older file of the final name; false when one stays (a
-  // folder, or a file that cannot be removed).
-  bool remove_older() const;
+  // this run's output, and opens a new temporary file beside it. Null when
+  // either fails; a folder under the final name is never removed.
+  std::FILE* open(const std::string& final_name, Mode mode);
 
   // Flushes and closes the file and renames it to its final name. False
   // when any of that fails, and then no file of it is left.
@@ -47,6 +33,10 @@ class OutputFile {
   void abandon();
 
  private:
+  // Removes an older file of the final name; false when one stays (a
+  // folder, or a file that cannot be removed).
+  bool remove_older() const;
+
   // Names as the system's file functions take them: UTF-16 on Windows.
 #ifdef _WIN32
   using NativeName = std::wstring;
@@ -64,31 +54,15 @@ class OutputFile {
 #endif
 };
 
+// Removes the file `name`, so that it cannot pass for an output of this
+// run; false when a file stays under that name. A folder is left alone, as
+// nothing could take it for one.
+bool remove_stale(const std::string& name);
+
 // From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and
 // closing the console) first remove every open output's temporary file and
 // then end the run as the signal would have ended it. A signal that was
 // ignored when the tool started stays ignored.
 void remove_outputs_on_interruption();
-
-// While one lives, the calling thread holds SIGINT, SIGTERM and SIGHUP back,
-// and a thread it starts meanwhile holds them back for good: the handler
-// then runs only on the thread that creates and renames the outputs, which
-// it stops, so that no temporary file can come into being on that thread
-// after the handler has removed them. A signal that arrives meanwhile is
-// handled once this ends. On Windows it does nothing: the console event
-// ends the process, which removes the temporary files, on a thread of its
-// own.
-class InterruptionsHeldBack {
- public:
-  InterruptionsHeldBack();
-  InterruptionsHeldBack(const InterruptionsHeldBack&) = delete;
-  InterruptionsHeldBack& operator=(const InterruptionsHeldBack&) = delete;
-  ~InterruptionsHeldBack();
-
-#ifndef _WIN32
- private:
-  sigset_t before_;
-#endif
-};
 
 #endif

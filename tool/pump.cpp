@@ -3,12 +3,10 @@
 
 #include <memory>
 
-#include "stream_tee.h"
-
 namespace {
 
-// A block of the stream is also what the tee takes at a time.
-constexpr std::size_t kBlock = StreamTee::kBlock;
+// Bytes of a file read or written at a time.
+constexpr std::uint32_t kBlock = std::uint32_t(1) << 16;
 
 // A block that is not zeroed first: every byte is written before it is
 // read, and for a small file zeroing the blocks cost more than the codec.
@@ -20,8 +18,6 @@ class Reader {
  public:
   explicit Reader(std::FILE* file) : file_(file), block_(new_block()) {}
 
-  // The next block and its length, 0 at the end of the file or on a read
-  // failure.
   const std::uint8_t* next(std::uint32_t& len) {
     // A read that came short has seen the end; another would find it again.
     if (std::feof(file_) != 0) {
@@ -42,47 +38,41 @@ class Reader {
   bool failed_ = false;
 };
 
+// Gathers what the calls produce into a block, written once it is full and
+// at the end of the stream, so that a call that produced a few bytes costs
+// no write of its own.
 class Writer {
  public:
-  // Every block written is also put to `tee`, when there is one.
-  explicit Writer(std::FILE* file, StreamTee* tee = nullptr)
-      : file_(file), tee_(tee), block_(new_block()), at_(block_.get()), end_(at_ + kBlock) {}
+  explicit Writer(std::FILE* file) : file_(file), block_(new_block()) {}
 
-  bool put(std::uint8_t byte) {
-    *at_++ = byte;
-    return at_ != end_ || flush();
+  std::uint8_t* room(std::uint32_t& cap) {
+    cap = kBlock - used_;
+    return block_.get() + used_;
+  }
+  bool take(std::uint32_t n) {
+    used_ += n;
+    return used_ != kBlock || flush();
   }
   bool flush() {
-    const std::size_t size = std::size_t(at_ - block_.get());
-    flushed_ += size;
-    at_ = block_.get();
-    const bool wrote = std::fwrite(at_, 1, size, file_) == size;
-    if (wrote && tee_ != nullptr && size != 0) {
-      tee_->put(at_, size);
-    }
-    return wrote;
+    const std::size_t size = used_;
+    used_ = 0;
+    return std::fwrite(block_.get(), 1, size, file_) == size;
   }
-  std::uint64_t written() const { return flushed_ + std::uint64_t(at_ - block_.get()); }
 
  private:
   std::FILE* file_;
-  StreamTee* tee_;
   std::unique_ptr<std::uint8_t[]> block_;
-  std::uint8_t* at_;
-  std::uint8_t* end_;
-  std::uint64_t flushed_ = 0;
+  std::uint32_t used_ = 0;
 };
 
 }  // namespace
 
-PumpResult pump_file(CodecStep step, CodecState& state, std::FILE* source, std::FILE* sink,
-                     StreamTee* tee) {
+PumpResult pump_file(BufferCall call, std::FILE* source, std::FILE* sink) {
   Reader reader(source);
-  Writer writer(sink, tee);
-  return pump_codec(step, state, reader, writer);
-}
-
-PumpResult decode_from_tee(StreamTee& tee, CodecState& state, std::FILE* sink) {
   Writer writer(sink);
-  return pump_step<decode_step>(state, tee, writer);
+  PumpResult r = pump(call, reader, writer);
+  if (r.error == PumpError::none && !writer.flush()) {
+    r.error = PumpError::write;
+  }
+  return r;
 }

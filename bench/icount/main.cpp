@@ -214,7 +214,7 @@ void report(const char* kind, const char* what, const char* input, uint32_t n, b
     print(input);
   }
   print(" ");
-  print_number(n);
+  print_number(n, 10);
   print(ok ? " ok\n" : " bad\n");
 }
 

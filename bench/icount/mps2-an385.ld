@@ -26,7 +26,7 @@ SECTIONS
     *(.ARM.exidx .ARM.exidx.*)
   } > FLASH
 
-  /* The board's start-up copies .data and zeroes .bss (board.cpp). */
+  /* The board's start-up copies .data and zeroes .bss (board.c). */
   .data :
   {
     data_start = .;

@@ -1,66 +1,49 @@
 /* SPDX-License-Identifier: MIT */
-/* The same as main.cpp, from C: the listing between the braces of an
- * array, unpacked with the C loop that the README gives firmware authors,
- * through the same C header, and compared with the original file. */
+/* The README's quick start: splash.bmp's header, which mivo wrote at build
+ * time, unpacked with one call into a buffer its macros size, and compared
+ * with the original file. Built as C99 and as C++11. */
 #include <stdio.h>
-#include <stdlib.h>
 
-/* From here to unpack() the code is the README's, line for line. */
-#include "decoder.h"
+/* From here to unpack_splash() the code is the README's, line for line. */
+#include <mivo/decoder.h>
 
-static const unsigned char packed[] = {
-#include "splash.bmp.txt"
-};
+#include "splash.bmp.h"
 
-void unpack(void (*put)(unsigned char)) {
-  CodecState state = {0};
-  unsigned char out;
-  uint32_t at = 0;
-  for (;;) {
-    const uint32_t len = at < sizeof packed ? 1 : 0;
-    const CodecResult r = decode_step(&state, &out, packed + at, len, NULL);
-    if (r == CODEC_OUTPUT_FULL) {
-      put(out);
-    } else if (r == CODEC_NEED_INPUT) {
-      ++at;
-    } else {
-      break;
-    }
-  }
-}
+static uint8_t frame[splash_bmp_DECODED_SIZE];
 
-static unsigned char unpacked[1 << 16];
-static size_t unpacked_length;
-
-static void keep(unsigned char byte) {
-  if (unpacked_length < sizeof unpacked) {
-    unpacked[unpacked_length] = byte;
-  }
-  ++unpacked_length;
+/* Fills the frame buffer; false if the stream says it needs another size. */
+int unpack_splash(void) {
+  return mivo_decode(splash_bmp, splash_bmp_SIZE, frame, sizeof frame) == sizeof frame;
 }
 
 int main(int argc, char** argv) {
+  FILE* file;
+  size_t same = 0;
+  int c;
+  int whole;
   if (argc != 2) {
-    fprintf(stderr, "usage: embed_example_c ORIGINAL\n");
+    fprintf(stderr, "usage: embed_example ORIGINAL\n");
     return 2;
   }
-  FILE* file = fopen(argv[1], "rb");
+  file = fopen(argv[1], "rb");
   if (file == NULL) {
     fprintf(stderr, "cannot open %s\n", argv[1]);
     return 2;
   }
-  unpack(keep);
-  size_t same = 0;
-  int c;
-  while ((c = fgetc(file)) != EOF && same < unpacked_length && same < sizeof unpacked &&
-         unpacked[same] == (unsigned char)c) {
+  if (!unpack_splash()) {
+    printf("the stream does not decode to %lu bytes\n", (unsigned long)sizeof frame);
+    fclose(file);
+    return 1;
+  }
+  while ((c = fgetc(file)) != EOF && same < sizeof frame && frame[same] == (unsigned char)c) {
     ++same;
   }
-  const int whole = c == EOF && same == unpacked_length;
+  whole = c == EOF && same == sizeof frame;
   fclose(file);
-  printf("%zu packed bytes unpack to %zu bytes\n", sizeof packed, unpacked_length);
+  printf("%lu packed bytes unpack to %lu bytes\n", (unsigned long)splash_bmp_SIZE,
+         (unsigned long)sizeof frame);
   if (!whole) {
-    printf("they differ from the original from byte %zu on\n", same);
+    printf("they differ from the original from byte %lu on\n", (unsigned long)same);
     return 1;
   }
   printf("every byte matches\n");

@@ -13,7 +13,7 @@
 #include <avr/pgmspace.h>
 #include <avr/sleep.h>
 
-#include "decoder.h"
+#include <mivo/decoder.h>
 #include "original.h"
 
 static const unsigned char packed[] PROGMEM = {

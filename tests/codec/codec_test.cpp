@@ -22,54 +22,6 @@ static_assert(sizeof(CodecState) == 52, "the record packs tightly");
 
 namespace {
 
-// Packs codes least significant bit first, as the stream format lays them
-// out; written apart from the encoder so each checks the other.
-class BitPacker {
- public:
-  void put(std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) {
-      if (bits_ % 8 == 0) {
-        bytes_.push_back(0);
-      }
-      bytes_.back() = std::uint8_t(bytes_.back() | (((value >> i) & 1) << (bits_ % 8)));
-      ++bits_;
-    }
-  }
-  void literal(std::uint8_t byte) { put(std::uint32_t(byte) << 1, 9); }
-  void match(int distance, int length) {
-    put(1 + 2 * std::uint32_t(distance - 1) + 32 * std::uint32_t(length - 1), 8);
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  long bits_ = 0;
-};
-
-Bytes pack_codes(const char* codes, const std::string& plain) {
-  BitPacker packer;
-  std::istringstream words(codes);
-  std::string word;
-  std::size_t pos = 0;
-  while (words >> word) {
-    if (word == "L") {
-      packer.literal(std::uint8_t(plain.at(pos++)));
-    } else {
-      int distance = 0;
-      int length = 0;
-      EXPECT_EQ(std::sscanf(word.c_str(), "M%d,%d", &distance, &length), 2) << word;
-      packer.match(distance, length);
-      pos += std::size_t(length);
-    }
-  }
-  EXPECT_EQ(pos, plain.size()) << "codes do not cover the plain bytes";
-  return packer.bytes();
-}
-
-Bytes vector_stream(const StreamVector& v) {
-  return v.stream != nullptr ? from_hex(v.stream) : pack_codes(v.codes, v.plain);
-}
-
 TEST(KnownStreams, CodesPackToTheQuotedBytes) {
   for (const StreamVector& v : kStreamVectors) {
     if (v.codes != nullptr && v.stream != nullptr) {

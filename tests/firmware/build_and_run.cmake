@@ -1,17 +1,61 @@
 # SPDX-License-Identifier: MIT
-# Installs the host build into a staging prefix, then configures the
-# firmware beside this script for a Cortex-M3 with the Arm toolchain file,
-# builds it (FetchContent takes MIVO_SOURCE_DIR; the tool comes from the
-# staged package) and runs it under qemu. Prints a line that the test
-# reports as a skip where the cross compiler or qemu is missing.
-# Expects BUILD_DIR, MIVO_SOURCE_DIR, STAGE_DIR and GENERATOR.
-foreach(tool arm-none-eabi-gcc arm-none-eabi-g++ qemu-system-arm)
+# Builds one of mivo's example firmwares in C (FIRMWARE: firmware,
+# firmware-riscv or firmware-avr) for its board with mivo's toolchain file,
+# taking mivo by one ROUTE, and runs it under qemu:
+#   add_subdirectory: the example's own project;
+#   FetchContent:     the project beside this script, with the tool from
+#                     this build's installed package;
+#   package:          the same project, with the codec from a package of
+#                     mivo built for the target and installed.
+# Configured with a C++ compiler that does not exist and no build type, so
+# that anything asking for C++ fails the test, and the codec is what a
+# user gets without a flag of their own: decode_step must then fit
+# DECODER_BUDGET bytes. CPU overrides the Arm core (the MPS2 board runs
+# Cortex-M0 code too). Prints a line that the test reports as a skip where
+# the cross compiler, its C library or qemu is missing.
+# Expects FIRMWARE, ROUTE, DECODER_BUDGET, BUILD_DIR, MIVO, MIVO_SOURCE_DIR,
+# STAGE_DIR and GENERATOR.
+set(examples ${MIVO_SOURCE_DIR}/examples)
+if(FIRMWARE STREQUAL "firmware")
+  set(compiler arm-none-eabi-gcc)
+  set(qemu qemu-system-arm)
+  set(toolchain arm-none-eabi.cmake)
+  if(NOT CPU)
+    set(CPU cortex-m3)
+  endif()
+  set(target_options -DMIVO_ARM_CPU=${CPU})
+elseif(FIRMWARE STREQUAL "firmware-riscv")
+  set(compiler riscv64-unknown-elf-gcc)
+  set(qemu qemu-system-riscv32)
+  set(toolchain riscv32-elf.cmake)
+  set(target_options -DMIVO_RISCV_ARCH=rv32imc -DMIVO_RISCV_ABI=ilp32)
+  set(c_library_check --specs=picolibc.specs -E -x c -)
+  set(c_library picolibc)
+elseif(FIRMWARE STREQUAL "firmware-avr")
+  set(compiler avr-gcc)
+  set(qemu qemu-system-avr)
+  set(toolchain avr.cmake)
+  set(target_options -DMIVO_AVR_MCU=atmega328p)
+  set(c_library_check -mmcu=atmega328p -include avr/pgmspace.h -E -x c -)
+  set(c_library avr-libc)
+else()
+  message(FATAL_ERROR "FIRMWARE is ${FIRMWARE}, which is no example firmware")
+endif()
+foreach(tool ${compiler} ${qemu})
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
     message("SKIPPED: ${tool} is not installed: the firmware is not built")
     return()
   endif()
 endforeach()
+if(c_library_check)
+  execute_process(COMMAND ${found_${compiler}} ${c_library_check} INPUT_FILE /dev/null
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message("SKIPPED: ${c_library} for ${compiler} is not installed: the firmware is not built")
+    return()
+  endif()
+endif()
 
 file(REMOVE_RECURSE ${STAGE_DIR})
 function(run)
@@ -22,13 +66,34 @@ function(run)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-set(prefix ${STAGE_DIR}/prefix)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-
+set(toolchain ${MIVO_SOURCE_DIR}/cmake/${toolchain})
+set(no_cxx -DCMAKE_CXX_COMPILER=${STAGE_DIR}/no-c++-compiler)
 set(firmware ${STAGE_DIR}/firmware)
-run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${firmware} -G ${GENERATOR}
-  --toolchain ${MIVO_SOURCE_DIR}/cmake/arm-none-eabi.cmake -DMIVO_ARM_CPU=cortex-m3
-  -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -Dmivo_DIR=${prefix}/lib/cmake/mivo)
+if(ROUTE STREQUAL "add_subdirectory")
+  set(project ${examples}/${FIRMWARE})
+  set(route_options -DMIVO_TOOL=${MIVO})
+elseif(ROUTE STREQUAL "FetchContent")
+  set(prefix ${STAGE_DIR}/host-prefix)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+  set(project ${CMAKE_CURRENT_LIST_DIR})
+  set(route_options -DMIVO_ROUTE=FetchContent -DFIRMWARE=${FIRMWARE}
+    -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -Dmivo_DIR=${prefix}/lib/cmake/mivo)
+elseif(ROUTE STREQUAL "package")
+  # mivo's own build for the target, the codec alone: no tool, no tests.
+  set(prefix ${STAGE_DIR}/target-prefix)
+  run(${CMAKE_COMMAND} -S ${MIVO_SOURCE_DIR} -B ${STAGE_DIR}/mivo -G ${GENERATOR}
+    --toolchain ${toolchain} ${target_options} ${no_cxx}
+    -DMIVO_BUILD_TOOL=OFF -DBUILD_TESTING=OFF)
+  run(${CMAKE_COMMAND} --build ${STAGE_DIR}/mivo)
+  run(${CMAKE_COMMAND} --install ${STAGE_DIR}/mivo --prefix ${prefix})
+  set(project ${CMAKE_CURRENT_LIST_DIR})
+  set(route_options -DMIVO_ROUTE=package -DFIRMWARE=${FIRMWARE}
+    -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -Dmivo_DIR=${prefix}/lib/cmake/mivo -DMIVO_TOOL=${MIVO})
+else()
+  message(FATAL_ERROR "ROUTE is ${ROUTE}, not add_subdirectory, FetchContent or package")
+endif()
+run(${CMAKE_COMMAND} -S ${project} -B ${firmware} -G ${GENERATOR}
+  --toolchain ${toolchain} ${target_options} ${no_cxx} ${route_options})
 run(${CMAKE_COMMAND} --build ${firmware})
 
 # mivo added no tests to the firmware's, and installs nothing into it.
@@ -42,10 +107,21 @@ if(installed)
   message(FATAL_ERROR "installing the firmware installed mivo's files: ${installed}")
 endif()
 
-# The firmware ends the emulation itself; the bound only catches a hang.
-execute_process(COMMAND qemu-system-arm -M mps2-an385 -display none -serial null -monitor none
-    -semihosting-config enable=on,target=native -kernel ${firmware}/firmware.elf
-  TIMEOUT 60 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+# The decoder as the firmware links it, at the optimization a build without
+# a build type gets.
+string(REGEX REPLACE "gcc$" "nm" nm ${found_${compiler}})
+run(${nm} -S ${firmware}/firmware.elf)
+if(NOT output MATCHES "([0-9a-f]+) [Tt] decode_step\n")
+  message(FATAL_ERROR "the firmware has no decode_step:\n${output}")
+endif()
+math(EXPR decoder_size "0x${CMAKE_MATCH_1}")
+message("decode_step: ${decoder_size} B (at most ${DECODER_BUDGET} B)")
+if(decoder_size GREATER DECODER_BUDGET)
+  message(FATAL_ERROR "decode_step takes ${decoder_size} B, over ${DECODER_BUDGET} B")
+endif()
+
+execute_process(COMMAND sh ${examples}/${FIRMWARE}/run-under-qemu.sh ${firmware}/firmware.elf
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the firmware under qemu ended with ${rc}")

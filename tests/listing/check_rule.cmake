@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Configures and builds the project beside this script against a stand-in
-# tool and checks what mivo_listing() ran and when: each input once, with
-# --best where asked, in the build tree; nothing again when nothing changed;
+# tool and checks what mivo_listing() ran and when: each input once, quiet,
+# with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again; all of them again when the tool changed; and a
 # clear configure error for two inputs of one name and for a missing tool.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
@@ -57,14 +57,22 @@ if(NOT configured EQUAL 0)
 endif()
 build(${bin})
 set(at "${bin}/listing")
-expect_runs("first build" "${at} --best a.bin" "${at} --best b.bin" "${at} c.bin")
+set(all_runs "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin"
+  "${at} -q --header d.bin" "${at} -q --name=logo e.bin")
+expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
 if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQUAL at
-   OR NOT plain STREQUAL "${at}/c.bin.txt")
-  message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain}")
+   OR NOT plain STREQUAL "${at}/c.bin.txt" OR NOT assets_HEADERS STREQUAL "")
+  message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain} "
+    "assets_HEADERS=${assets_HEADERS}")
 endif()
-foreach(listing IN LISTS assets plain)
+if(NOT headed STREQUAL "${at}/d.bin.txt" OR NOT headed_HEADERS STREQUAL "${at}/d.bin.h"
+   OR NOT named_HEADERS STREQUAL "${at}/e.bin.h")
+  message(FATAL_ERROR "the rule gave headed=${headed} headed_HEADERS=${headed_HEADERS} "
+    "named_HEADERS=${named_HEADERS}")
+endif()
+foreach(listing IN LISTS assets plain headed headed_HEADERS named_HEADERS)
   if(NOT EXISTS ${listing})
     message(FATAL_ERROR "${listing} was not written")
   endif()
@@ -80,17 +88,26 @@ expect_runs("a build with nothing changed")
 
 file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
-expect_runs("a build after one input changed" "${at} --best b.bin")
+expect_runs("a build after one input changed" "${at} -q --best b.bin")
 
 # The tool's time stamp stands for a new build of it.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(TOUCH ${tool})
 build(${bin})
-expect_runs("a build after the tool changed" "${at} --best a.bin" "${at} --best b.bin" "${at} c.bin")
+expect_runs("a build after the tool changed" ${all_runs})
+
+# A header that went missing is made again.
+file(REMOVE ${at}/d.bin.h)
+build(${bin})
+expect_runs("a build after a header went missing" "${at} -q --header d.bin")
 
 configure(${WORK_DIR}/same-name same-name)
 if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/two-named two-named)
+if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")
+  message(FATAL_ERROR "one array name for two inputs was accepted:\n${output}")
 endif()
 
 # No TOOL: MIVO_TOOL is taken, else the target mivo::mivo, else a mivo on
@@ -111,7 +128,7 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL failed:\n${output}")
 endif()
 build(${WORK_DIR}/given-tool)
-expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing c.bin")
+expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing -q c.bin")
 
 # MIVO_TOOL, given by the one who configures, wins over an imported
 # mivo::mivo, here one that does not exist; without MIVO_TOOL the target
@@ -122,10 +139,10 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL beside mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/over-target)
-expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing c.bin")
+expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing -q c.bin")
 configure(${WORK_DIR}/target default-tool ${nowhere} -DIMPORTED_TOOL=${tool})
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/target)
-expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing c.bin")
+expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q c.bin")

@@ -67,7 +67,7 @@ std::string sample_text(std::size_t size = 70000) {
   return s;
 }
 
-// Large enough that the decompression runs beside the compression.
+// Many blocks of every file the tool reads and writes.
 std::string large_sample() { return sample_text(400000); }
 
 const Case kSuccesses[] = {
@@ -86,7 +86,7 @@ const Case kSuccesses[] = {
      nullptr, nullptr},
     {"LargeText", sample_text(),
      success_lines(encode(to_bytes(sample_text())).size(), sample_text().size()), nullptr, nullptr},
-    {"InputDecodedWhileItIsCompressed", large_sample(),
+    {"TextOfManyBlocks", large_sample(),
      success_lines(encode(to_bytes(large_sample())).size(), large_sample().size()), nullptr,
      nullptr},
 };
@@ -264,8 +264,8 @@ std::function<void(const std::string& dir)> older(const char* name) {
 const std::string kLiterals4096 = as_text(distinct_bytes(4096));
 const std::string kLiterals1000 = as_text(distinct_bytes(1000));
 const std::string kRun8000(8000, 'a');
-// The same for an input so large that the decompression runs beside the
-// compression: the stream is 450000 bytes and the listing 2.3 MB.
+// The same for inputs of many blocks: the stream is 450000 bytes and the
+// listing 2.3 MB.
 const std::string kLiterals400k = as_text(distinct_bytes(400000));
 const std::string kRun400k(400000, 'a');
 
@@ -304,9 +304,6 @@ const Failure kFailures[] = {
      "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
          "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
      true, true, kRun8000, 6000},
-    // The decompression runs beside the compression here; its output is
-    // abandoned when an earlier phase fails, and a failure of its own is
-    // reported in its turn.
     {"LargePackedFileCannotBeWritten", older("data.bin.enc"),
      "圧縮中: 出力ファイルに書き込めません\n", false, false, kLiterals400k, 300000},
     {"LargeListingCannotBeWritten", older("data.bin.txt"),
@@ -326,66 +323,38 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class FailedRun : public testing::TestWithParam<Failure> {};
 
-// Each case alone, and between two names that pack: then the failing name
-// is packed in memory ahead of its turn, which must change nothing.
 TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const Failure& f = GetParam();
-  for (const bool among_others : {false, true}) {
-    SCOPED_TRACE(among_others ? "between two other names" : "alone");
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/data.bin", f.input);
-    f.setup(dir);
-    std::vector<std::string> args{"data.bin"};
-    std::string console = f.console;
-    std::vector<std::string> others;
-    if (among_others) {
-      others = {"first.bin", "last.bin"};
-      args = {"first.bin", "data.bin", "last.bin"};
-      console = name_line("first.bin") + kAbc + name_line("data.bin");
-      console += f.console + name_line("last.bin") + kAbc;
-    }
-    for (const std::string& name : others) {
-      write_file((dir + "/").append(name), "abc");
-    }
-    Launch launch;
-    launch.file_size_limit = f.file_size_limit;
-    const RunResult r = run_binary(MIVO_BINARY, dir, args, launch);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, printed(console));
-    EXPECT_EQ(r.err, "");
-    const Bytes stream = encode(to_bytes(f.input));
-    if (f.enc_kept) {
-      EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
-    } else if (!is_folder(dir + "/data.bin.enc")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.enc"));
-    }
-    if (f.txt_kept) {
-      EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
-    } else if (!is_folder(dir + "/data.bin.txt")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.txt"));
-    }
-    // The last phase never completed, so its file must not stand.
-    if (!is_folder(dir + "/data.bin.dec")) {
-      EXPECT_FALSE(exists(dir + "/data.bin.dec"));
-    }
-    const Bytes abc = encode(to_bytes("abc"));
-    for (const std::string& name : others) {
-      const std::string packed = (dir + "/").append(name);
-      EXPECT_EQ(read_file(packed + ".enc"), as_text(abc)) << name;
-      EXPECT_EQ(read_file(packed + ".txt"), listing_of(abc)) << name;
-      EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
-    }
-    // Nor any temporary file: the folder holds the inputs, the files kept
-    // and the folders the case made.
-    for (const std::string& entry : folder_entries(dir)) {
-      const bool other = std::any_of(others.begin(), others.end(), [&entry](const std::string& o) {
-        return entry.compare(0, o.size(), o) == 0;
-      });
-      EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
-                  (entry == "data.bin.txt" && f.txt_kept) || other ||
-                  is_folder((dir + "/").append(entry)))
-          << entry;
-    }
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", f.input);
+  f.setup(dir);
+  Launch launch;
+  launch.file_size_limit = f.file_size_limit;
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed(f.console));
+  EXPECT_EQ(r.err, "");
+  const Bytes stream = encode(to_bytes(f.input));
+  if (f.enc_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
+  } else if (!is_folder(dir + "/data.bin.enc")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.enc"));
+  }
+  if (f.txt_kept) {
+    EXPECT_EQ(read_file(dir + "/data.bin.txt"), listing_of(stream));
+  } else if (!is_folder(dir + "/data.bin.txt")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.txt"));
+  }
+  // The last phase never completed, so its file must not stand.
+  if (!is_folder(dir + "/data.bin.dec")) {
+    EXPECT_FALSE(exists(dir + "/data.bin.dec"));
+  }
+  // Nor any temporary file: the folder holds the input, the files kept and
+  // the folders the case made.
+  for (const std::string& entry : folder_entries(dir)) {
+    EXPECT_TRUE(entry == "data.bin" || (entry == "data.bin.enc" && f.enc_kept) ||
+                (entry == "data.bin.txt" && f.txt_kept) || is_folder((dir + "/").append(entry)))
+        << entry;
   }
 }
 
@@ -395,34 +364,37 @@ INSTANTIATE_TEST_SUITE_P(Tool, FailedRun, testing::ValuesIn(kFailures),
                          });
 
 #ifndef _WIN32
-// A phase that never comes to run leaves an older file of its name alone,
-// also the decompression that a large input runs beside the compression.
-TEST(Tool, PhasesThatNeverRunLeaveOlderFilesAlone) {
+// The older files of a name stay while the older stream they were made
+// from does, and go once a new NAME.enc stands: then none of them can pass
+// for a file made from it, whichever later phase fails.
+TEST(Tool, OlderFilesGoOnceANewStreamStands) {
   struct Case {
+    const char* what;
     std::string input;
     std::uint64_t file_size_limit;
     std::vector<std::string> kept;
   };
+  const std::vector<std::string> earlier{"data.bin.txt", "data.bin.dec", "data.bin.h"};
   const Case cases[] = {
-      // The compression fails.
-      {kLiterals400k, 300000, {"data.bin.txt", "data.bin.dec"}},
-      // The listing fails, after a small input and after a large one.
-      {kLiterals1000, 2048, {"data.bin.dec"}},
-      {kLiterals400k, 1000000, {"data.bin.dec"}},
+      {"the compression fails", kLiterals400k, 300000, earlier},
+      {"the listing fails", kLiterals1000, 2048, {}},
+      {"the listing of a large input fails", kLiterals400k, 1000000, {}},
+      {"the decompression fails", kRun8000, 6000, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, limit " +
-                 std::to_string(c.file_size_limit));
+    SCOPED_TRACE(c.what);
     const std::string dir = make_temp_dir();
     write_file(dir + "/data.bin", c.input);
-    for (const std::string& name : c.kept) {
+    for (const std::string& name : earlier) {
       write_file((dir + "/").append(name), "from an older run");
     }
     Launch launch;
     launch.file_size_limit = c.file_size_limit;
-    EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"data.bin"}, launch).status, 1);
-    for (const std::string& name : c.kept) {
-      EXPECT_EQ(read_file((dir + "/").append(name)), "from an older run") << name;
+    EXPECT_EQ(run_binary(MIVO_BINARY, dir, {"--header", "data.bin"}, launch).status, 1);
+    for (const std::string& name : earlier) {
+      const std::optional<std::string> now = read_file((dir + "/").append(name));
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+      EXPECT_EQ(now == "from an older run", kept) << name;
     }
   }
 }
@@ -445,32 +417,54 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [--best] [--] NAME...\n";
+const std::string kHelpStart = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
+
+// What a command line in error prints before the synopsis.
+std::string refused(const std::string& line) {
+  return line + kHelpStart + "Try 'mivo --help' for more.\n";
+}
+
+const std::string kMissing = "圧縮中: 入力ファイルが開けません\n";
 
 const CommandCase kCommands[] = {
     {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
+    {"ShortHelpIsHelp", {"-h"}, 0, true, kHelpStart, {}, {}},
     {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, kHelpStart, {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
-     {"--version", "a.bin"},
+     {"a.bin", "--version"},
      0,
      false,
      "mivo " MIVO_VERSION "\n",
      {"a.bin"},
      {}},
-    {"OptionsAloneGiveTheUsageLine", {"--best"}, 1, false, kUsage, {}, {}},
+    {"OptionsAloneGiveTheUsageLine", {"--best", "-q"}, 1, false, kUsage, {}, {}},
     {"DoubleDashAloneGivesTheUsageLine", {"--"}, 1, false, kUsage, {}, {}},
-    {"DashNameIsPacked", {"-x"}, 0, false, kAbc, {"-x"}, {"-x"}},
-    {"UnknownDoubleDashWordIsAName", {"--bestest"}, 0, false, kAbc, {"--bestest"}, {"--bestest"}},
-    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
-    {"OptionAfterANameIsAName",
-     {"a.bin", "--version"},
+    {"UnknownOptionIsRefusedAndPacksNothing",
+     {"a.bin", "--bogus"},
      1,
      false,
-     name_line("a.bin") + kAbc + name_line("--version") + "圧縮中: 入力ファイルが開けません\n",
+     refused("mivo: unknown option '--bogus'\n"),
      {"a.bin"},
-     {"a.bin"}},
+     {}},
+    {"UnknownShortOptionIsRefused",
+     {"-x", "a.bin"},
+     1,
+     false,
+     refused("mivo: unknown option '-x'\n"),
+     {"a.bin", "-x"},
+     {}},
+    {"AnErrorWinsOverHelp",
+     {"--help", "--bestest"},
+     1,
+     false,
+     refused("mivo: unknown option '--bestest'\n"),
+     {},
+     {}},
+    {"DashAloneIsAName", {"-"}, 0, false, kAbc, {"-"}, {"-"}},
+    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
     {"SeveralNamesAreEachPackedAfterTheirNameLine",
-     {"a.bin", "-b", "c d.bin"},
+     {"a.bin", "--", "-b", "c d.bin"},
      0,
      false,
      name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
@@ -480,8 +474,7 @@ const CommandCase kCommands[] = {
      {"a.bin", "missing.bin", "c.bin"},
      1,
      false,
-     name_line("a.bin") + kAbc + name_line("missing.bin") + "圧縮中: 入力ファイルが開けません\n" +
-         name_line("c.bin") + kAbc,
+     name_line("a.bin") + kAbc + name_line("missing.bin") + kMissing + name_line("c.bin") + kAbc,
      {"a.bin", "c.bin"},
      {"a.bin", "c.bin"}},
     {"ANameGivenTwiceIsPackedTwice",
@@ -491,6 +484,49 @@ const CommandCase kCommands[] = {
      name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      {"a.bin"},
      {"a.bin"}},
+    {"ANameForTheArrayOfSeveralNamesIsRefused",
+     {"--name=logo", "a.bin", "c.bin"},
+     1,
+     false,
+     refused("mivo: --name names the array of one NAME\n"),
+     {"a.bin", "c.bin"},
+     {}},
+    {"AnArrayNameThatIsNoIdentifierIsRefused",
+     {"a.bin", "--name", "9lives"},
+     1,
+     false,
+     refused("mivo: '9lives' cannot name the array: it must be a C identifier and no keyword\n"),
+     {"a.bin"},
+     {}},
+    {"AnArrayNameThatIsAKeywordIsRefused",
+     {"--name=int", "a.bin"},
+     1,
+     false,
+     refused("mivo: 'int' cannot name the array: it must be a C identifier and no keyword\n"),
+     {"a.bin"},
+     {}},
+    {"NameWithoutAnIdentifierIsRefused",
+     {"a.bin", "--name"},
+     1,
+     false,
+     refused("mivo: --name needs an identifier\n"),
+     {"a.bin"},
+     {}},
+    {"QuietPrintsNothingWhenAllIsPacked",
+     {"a.bin", "-q", "c.bin"},
+     0,
+     false,
+     "",
+     {"a.bin", "c.bin"},
+     {"a.bin", "c.bin"}},
+    {"QuietPrintsTheLineOfAFailure", {"--quiet", "missing.bin"}, 1, false, kMissing, {}, {}},
+    {"QuietNamesTheFileThatFails",
+     {"-q", "a.bin", "missing.bin", "c.bin"},
+     1,
+     false,
+     name_line("missing.bin") + kMissing,
+     {"a.bin", "c.bin"},
+     {"a.bin", "c.bin"}},
 };
 
 class CommandLineRun : public testing::TestWithParam<CommandCase> {};
@@ -529,7 +565,8 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
-  for (const char* option : {"--best ", "--help ", "--version ", "-- ", "==> NAME <=="}) {
+  for (const char* option : {"--best ", "--header ", "--name=IDENT ", "-q, --quiet ", "-h, --help ",
+                             "--version ", "-- ", "==> NAME <=="}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
@@ -552,12 +589,17 @@ TEST(Tool, AFileFailingInALaterPhaseDoesNotStopTheOthers) {
   EXPECT_TRUE(exists(dir + "/a.bin.enc"));
   EXPECT_FALSE(exists(dir + "/a.bin.dec"));
   EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
+
+  // Quiet, the one failing line and the name it belongs to.
+  const RunResult quiet = run_binary(MIVO_BINARY, dir, {"-q", "a.bin", "b.bin"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, printed(name_line("a.bin") + "CSV化: 出力ファイルが開けません\n"));
+  EXPECT_EQ(read_file(dir + "/b.bin.dec"), "abc");
 }
 
 // A later name may name an output of an earlier one, which is written only
-// in that name's turn; an older file of that name, of the same size, is
-// what a look at the name before its turn finds. Each name must pack what
-// stands under its name when its turn comes.
+// in that name's turn, over an older file of that name and size. Each name
+// must pack what stands under its name when its turn comes.
 TEST(Tool, ANameThatAnEarlierNameWritesIsPackedAsThatNameWroteIt) {
   const std::string dir = make_temp_dir();
   const Bytes input = to_bytes("glyph 0x1f glyph 0x1f glyph 0x2e of the font");
@@ -585,8 +627,8 @@ TEST(Tool, ANameThatAnEarlierNameWritesIsPackedAsThatNameWroteIt) {
 }
 
 #ifndef _WIN32
-// A pipe among the names is opened only in its turn: a writer waiting at it
-// hands its bytes to that turn, and the names before it pack meanwhile.
+// A pipe among the names is read in its turn: a writer waiting at it hands
+// its bytes to that turn, and the names before it pack meanwhile.
 TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/a.bin", "abc");
@@ -644,12 +686,15 @@ struct BestCase {
   const char* name;
   std::string input;
   bool smaller;
+  // `mivo data.bin --best` rather than `mivo --best data.bin`.
+  bool option_last = false;
 };
 
 void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
 
 const BestCase kBestCases[] = {
     {"Splash", read_file(MIVO_SPLASH).value_or(""), true},
+    {"SplashWithTheOptionAfterTheName", read_file(MIVO_SPLASH).value_or(""), true, true},
     {"LongRuns", std::string(1000, 'z') + "abababababababab", true},
     {"NoRuns", as_text(distinct_bytes(300)), false},
     {"Empty", "", false},
@@ -661,7 +706,9 @@ TEST_P(BestRun, WritesTheBestEncoderStreamWhichDecodesAndIsNoLarger) {
   const BestCase& c = GetParam();
   const std::string dir = make_temp_dir();
   write_file(dir + "/data.bin", c.input);
-  const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "data.bin"});
+  const RunResult r = run_binary(MIVO_BINARY, dir,
+                                 c.option_last ? std::vector<std::string>{"data.bin", "--best"}
+                                               : std::vector<std::string>{"--best", "data.bin"});
   const Bytes stream = drive(encode_step_best, to_bytes(c.input), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, printed(success_lines(stream.size(), c.input.size())));
@@ -710,6 +757,70 @@ TEST(Tool, LongestNameWhoseOutputsFitIsPacked) {
   EXPECT_EQ(r.out, printed(kAbc));
   EXPECT_EQ(read_file(dir + "/" + name + ".dec"), "abc");
   EXPECT_EQ(folder_entries(dir).size(), 4u);
+}
+
+// The header comes beside the three files, which stay as they are, and
+// the lines too; its array is named after the file or as chosen.
+TEST(Tool, HeaderComesBesideTheThreeFilesAndNamesItsArray) {
+  const struct {
+    std::vector<std::string> args;
+    const char* array;
+  } cases[] = {
+      {{"--header", "my logo.bmp"}, "my_logo_bmp"},
+      {{"my logo.bmp", "--name=logo"}, "logo"},
+      {{"--name", "logo", "my logo.bmp"}, "logo"},
+  };
+  const std::string input = "abcabcabcabcabcabc";
+  const Bytes stream = encode(to_bytes(input));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.array);
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/my logo.bmp", input);
+    const RunResult r = run_binary(MIVO_BINARY, dir, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, printed(success_lines(stream.size(), input.size())));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.enc"), as_text(stream));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.txt"), listing_of(stream));
+    EXPECT_EQ(read_file(dir + "/my logo.bmp.dec"), input);
+    const std::string header = read_file(dir + "/my logo.bmp.h").value_or("");
+    const std::string array = c.array;
+    for (const std::string& line :
+         {"#define " + array + "_SIZE " + std::to_string(stream.size()) + "u",
+          "#define " + array + "_DECODED_SIZE " + std::to_string(input.size()) + "u",
+          "static const unsigned char " + array + "[" + std::to_string(stream.size()) + "]"}) {
+      EXPECT_NE(header.find(line), std::string::npos) << line << " not in\n" << header;
+    }
+    // The entries are the listing's, its first line aside.
+    const std::string listing = listing_of(stream);
+    EXPECT_NE(header.find(listing.substr(listing.find('\n') + 1)), std::string::npos) << header;
+  }
+}
+
+// The header is part of the listing phase: a header that cannot be created
+// or written fails the phase, which then leaves neither file.
+TEST(Tool, AHeaderThatFailsFailsTheListing) {
+  const std::string listing_failed = "CSV化: 出力ファイルが開けません\n";
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", "abc");
+  ASSERT_TRUE(make_folder(dir + "/data.bin.h"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--header", "data.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed("圧縮中: " + size_line(4) + listing_failed));
+  EXPECT_EQ(folder_entries(dir),
+            (std::vector<std::string>{"data.bin", "data.bin.enc", "data.bin.h"}));
+#ifndef _WIN32
+  // Written up to a limit that the listing stays under and the header
+  // does not.
+  const std::string input = as_text(distinct_bytes(455));
+  const std::string full = make_temp_dir();
+  write_file(full + "/data.bin", input);
+  Launch launch;
+  launch.file_size_limit = 2700;
+  const RunResult w = run_binary(MIVO_BINARY, full, {"--header", "data.bin"}, launch);
+  EXPECT_EQ(w.status, 1);
+  EXPECT_EQ(w.out, printed("圧縮中: " + size_line(512) + "CSV化: 出力ファイルに書き込めません\n"));
+  EXPECT_EQ(folder_entries(full), (std::vector<std::string>{"data.bin", "data.bin.enc"}));
+#endif
 }
 
 }  // namespace

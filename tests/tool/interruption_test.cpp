@@ -2,17 +2,24 @@
 // Ends a running tool with a real signal in the middle of a phase and
 // checks every file it leaves: the outputs of the phases that completed,
 // and nothing else, neither the output being written nor its temporary
-// file.
+// file, nor an older file that does not belong to the stream that stands;
+// and that the line the signal cut ends with its line end.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #endif
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 #include "drive.h"
@@ -33,15 +40,22 @@ const Bytes& large_stream() {
   return stream;
 }
 
+// A small input comes through a pipe that the test holds open, so that the
+// compression waits for more of it for as long as the test needs.
+const char* const kSmall = "small.bin";
+const char* const kSmallBytes = "abc";
+
 // What the tool has printed when it is in `phase` of the large input, after
-// packing `before` (each holding "abc").
-std::string printed_until(const std::vector<std::string>& before, Phase phase) {
+// packing `before` (each holding "abc"); the compression of the small input
+// prints the same.
+std::string printed_until(const std::vector<std::string>& before, Phase phase,
+                          const char* input = kLarge) {
   std::string lines;
   for (const std::string& name : before) {
     lines += name_line(name) + success_lines(4, 3);
   }
   if (!before.empty()) {
-    lines += name_line(kLarge);
+    lines += name_line(input);
   }
   lines += "圧縮中: ";
   if (phase != Phase::compression) {
@@ -53,18 +67,53 @@ std::string printed_until(const std::vector<std::string>& before, Phase phase) {
   return printed(lines);
 }
 
-// The files that stand once `phase` of the large input has begun: the
-// inputs and every complete output.
-std::vector<std::string> complete_files(const std::vector<std::string>& before, Phase phase) {
-  std::vector<std::string> files{kLarge};
-  for (const std::string& name : before) {
-    files.insert(files.end(), {name, name + ".enc", name + ".txt", name + ".dec"});
+// Every run starts with the files of an older run of the interrupted
+// input beside it.
+const char* const kOlder = "from an older run";
+
+// The suffixes of a name's outputs, the header's when it is asked for.
+std::vector<std::string> suffixes(bool header) {
+  std::vector<std::string> all{".enc", ".txt", ".dec"};
+  if (header) {
+    all.emplace_back(".h");
   }
-  if (phase != Phase::compression) {
-    files.push_back(std::string(kLarge) + ".enc");
+  return all;
+}
+
+void write_older_files(const std::string& dir, const std::string& input, bool header) {
+  for (const std::string& suffix : suffixes(header)) {
+    write_file((dir + "/").append(input).append(suffix), kOlder);
+  }
+}
+
+// The files that stand once `phase` of the input has begun: the inputs,
+// every complete output, and the older files of the input while its older
+// stream has not been replaced (the compression removes that one as it
+// begins).
+std::vector<std::string> complete_files(const std::vector<std::string>& before, Phase phase,
+                                        const char* input = kLarge, bool header = false) {
+  std::vector<std::string> files{input};
+  for (const std::string& name : before) {
+    for (const std::string& suffix : suffixes(header)) {
+      files.push_back(name + suffix);
+    }
+    files.push_back(name);
+  }
+  const std::string in = input;
+  if (phase == Phase::compression) {
+    for (const std::string& suffix : suffixes(header)) {
+      if (suffix != ".enc") {
+        files.push_back(in + suffix);
+      }
+    }
+  } else {
+    files.push_back(in + ".enc");
   }
   if (phase == Phase::decompression) {
-    files.push_back(std::string(kLarge) + ".txt");
+    files.push_back(in + ".txt");
+    if (header) {
+      files.push_back(in + ".h");
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -72,10 +121,21 @@ std::vector<std::string> complete_files(const std::vector<std::string>& before, 
 
 const char* const kSuffixes[] = {".enc", ".txt", ".dec"};
 
-// Waits until the tool has printed `expected` and opened a file beyond
-// `complete`, a temporary one (the compression of a large input opens two:
-// the decompression's output is written beside it); false when the run went
-// past that point first.
+// Whether the folder holds the files `complete` and beside them only
+// temporary ones, at least one: the phase's output is being written.
+bool writing(const std::string& dir, const std::vector<std::string>& complete) {
+  const std::vector<std::string> entries = folder_entries(dir);
+  std::vector<std::string> others;
+  std::set_difference(entries.begin(), entries.end(), complete.begin(), complete.end(),
+                      std::back_inserter(others));
+  return entries.size() == complete.size() + others.size() && !others.empty() &&
+         std::all_of(others.begin(), others.end(),
+                     [](const std::string& name) { return name.rfind(".mivo-", 0) == 0; });
+}
+
+// Waits until the tool has printed `expected` and the folder holds the
+// files `complete` and the temporary ones of the phase; false when the run
+// went past that point first.
 bool wait_for_the_phase(const Running& run, const std::string& dir, const std::string& expected,
                         const std::vector<std::string>& complete) {
   for (;;) {
@@ -83,7 +143,7 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
     if (out.size() > expected.size() || expected.compare(0, out.size(), out) != 0) {
       return false;
     }
-    if (out == expected && folder_entries(dir).size() > complete.size()) {
+    if (out == expected && writing(dir, complete)) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -91,7 +151,7 @@ bool wait_for_the_phase(const Running& run, const std::string& dir, const std::s
 }
 
 void expect_complete_outputs(const std::string& dir, const std::vector<std::string>& before,
-                             Phase phase) {
+                             Phase phase, const char* input) {
   const Bytes stream = encode(to_bytes("abc"));
   for (const std::string& name : before) {
     const std::string packed = (dir + "/").append(name);
@@ -99,13 +159,18 @@ void expect_complete_outputs(const std::string& dir, const std::vector<std::stri
     EXPECT_EQ(read_file(packed + ".txt"), listing_of(stream)) << name;
     EXPECT_EQ(read_file(packed + ".dec"), "abc") << name;
   }
-  const std::string large = dir + "/" + kLarge;
-  if (phase != Phase::compression) {
-    EXPECT_EQ(read_file(large + ".enc"), as_text(large_stream()));
+  const std::string in = (dir + "/").append(input);
+  if (phase == Phase::compression) {
+    // The older stream is gone, and what was made from it stays.
+    EXPECT_EQ(read_file(in + ".txt"), kOlder);
+    EXPECT_EQ(read_file(in + ".dec"), kOlder);
+    return;
   }
+  EXPECT_EQ(read_file(in + ".enc"), as_text(large_stream()));
   if (phase == Phase::decompression) {
-    EXPECT_EQ(read_file(large + ".txt"), listing_of(large_stream()));
+    EXPECT_EQ(read_file(in + ".txt"), listing_of(large_stream()));
   }
+  EXPECT_NE(read_file(in + ".h"), kOlder);
 }
 
 struct Interruption {
@@ -113,8 +178,13 @@ struct Interruption {
   // A signal, or on Windows a console event.
   int signal;
   Phase phase;
-  // Names packed before the large input.
+  // Names packed before the input.
   std::vector<std::string> before;
+  // The small input through a pipe rather than the large one; only its
+  // compression can be caught.
+  bool small = false;
+  // With --header.
+  bool header = false;
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
@@ -154,11 +224,9 @@ Launch with_console() {
 const Interruption kInterruptions[] = {
     {"CtrlCDuringCompression", CTRL_C_EVENT, Phase::compression, {}},
     {"CtrlCDuringListing", CTRL_C_EVENT, Phase::listing, {}},
-    // The decompression of a large input runs beside the compression, and
-    // after its line only the renaming of its complete output is left: it
-    // is interrupted while the compression runs.
-    {"CtrlCWhileTheDecompressionRunsBesideTheCompression", CTRL_C_EVENT, Phase::compression, {}},
+    {"CtrlCDuringDecompression", CTRL_C_EVENT, Phase::decompression, {}},
     {"CtrlCInTheSecondFileKeepsTheFirst", CTRL_C_EVENT, Phase::listing, {"first.bin"}},
+    {"CtrlCDuringTheListingAndTheHeader", CTRL_C_EVENT, Phase::listing, {}, false, true},
 };
 
 #else
@@ -173,10 +241,44 @@ Launch with_console() { return {}; }
 const Interruption kInterruptions[] = {
     {"InterruptDuringCompression", SIGINT, Phase::compression, {}},
     {"TerminateDuringListing", SIGTERM, Phase::listing, {}},
-    // See the Windows cases.
-    {"HangUpWhileTheDecompressionRunsBesideTheCompression", SIGHUP, Phase::compression, {}},
+    {"HangUpDuringDecompression", SIGHUP, Phase::decompression, {}},
     {"InterruptTheSecondFileKeepsTheFirst", SIGINT, Phase::listing, {"first.bin"}},
     {"TerminateTheThirdFileDuringCompression", SIGTERM, Phase::compression, {"a.bin", "b.bin"}},
+    {"InterruptASmallInputDuringCompression", SIGINT, Phase::compression, {}, true},
+    {"HangUpASmallSecondFileKeepsTheFirst", SIGHUP, Phase::compression, {"first.bin"}, true},
+    {"InterruptTheListingAndTheHeader", SIGINT, Phase::listing, {}, false, true},
+    {"TerminateTheDecompressionAfterTheHeader",
+     SIGTERM,
+     Phase::decompression,
+     {"first.bin"},
+     false,
+     true},
+};
+
+// Holds the small input's pipe open for writing, with its bytes in it.
+class HeldPipe {
+ public:
+  explicit HeldPipe(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) == 0) {
+      // Read and write, so that opening it waits for no reader.
+      fd_ = open(path.c_str(), O_RDWR);
+    }
+    if (fd_ >= 0 && write(fd_, kSmallBytes, 3) != 3) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+  ~HeldPipe() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
 };
 
 #endif
@@ -189,14 +291,28 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const Interruption& c = GetParam();
   const std::string dir = make_temp_dir();
   std::vector<std::string> args;
+  if (c.header) {
+    args.emplace_back("--header");
+  }
   for (const std::string& name : c.before) {
     write_file((dir + "/").append(name), "abc");
     args.push_back(name);
   }
-  write_sparse_file((dir + "/").append(kLarge), kLargeSize);
-  args.emplace_back(kLarge);
-  const std::string expected = printed_until(c.before, c.phase);
-  const std::vector<std::string> complete = complete_files(c.before, c.phase);
+  const char* const input = c.small ? kSmall : kLarge;
+#ifndef _WIN32
+  std::unique_ptr<HeldPipe> pipe;
+  if (c.small) {
+    pipe = std::make_unique<HeldPipe>((dir + "/").append(kSmall));
+    ASSERT_TRUE(pipe->held());
+  }
+#endif
+  if (!c.small) {
+    write_sparse_file((dir + "/").append(kLarge), kLargeSize);
+  }
+  args.emplace_back(input);
+  write_older_files(dir, input, c.header);
+  const std::string expected = printed_until(c.before, c.phase, input);
+  const std::vector<std::string> complete = complete_files(c.before, c.phase, input, c.header);
 
   Running run(MIVO_BINARY, dir, args, with_console());
   ASSERT_TRUE(wait_for_the_phase(run, dir, expected, complete))
@@ -204,7 +320,7 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   run.pause();
   // Mid-phase, the output exists under its temporary name only.
   EXPECT_EQ(run.out(), expected);
-  const std::string output = (dir + "/").append(kLarge) + kSuffixes[static_cast<int>(c.phase)];
+  const std::string output = (dir + "/").append(input) + kSuffixes[static_cast<int>(c.phase)];
   EXPECT_FALSE(exists(output));
   const bool sent = interrupt(run, c.signal);
   run.resume();
@@ -212,10 +328,10 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   ASSERT_TRUE(sent) << "the signal could not be sent";
 
   EXPECT_EQ(r.status, status_after(c.signal));
-  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.out, expected + printed("\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(folder_entries(dir), complete);
-  expect_complete_outputs(dir, c.before, c.phase);
+  expect_complete_outputs(dir, c.before, c.phase, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, InterruptedRun, testing::ValuesIn(kInterruptions),
@@ -229,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, InterruptedRun, testing::ValuesIn(kInterruptions)
 TEST(Tool, ASignalIgnoredAtTheStartStaysIgnored) {
   const std::string dir = make_temp_dir();
   write_sparse_file(dir + "/" + kLarge, kLargeSize);
+  write_older_files(dir, kLarge, false);
   Launch launch;
   launch.ignored_signals = {SIGHUP};
   Running run(MIVO_BINARY, dir, {kLarge}, launch);

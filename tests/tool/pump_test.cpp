@@ -6,47 +6,61 @@
 #include <random>
 #include <vector>
 
+#include "drive.h"
 #include "pump.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Hands out `bytes` in blocks of `block` bytes.
+// Hands out `bytes` in blocks of `block` bytes; fails once `fail_after`
+// blocks were given, when set.
 class BlockSource {
  public:
-  BlockSource(const Bytes& bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+  BlockSource(const Bytes& bytes, std::size_t block, int fail_after = -1)
+      : bytes_(bytes), block_(block), fail_after_(fail_after) {}
   const std::uint8_t* next(std::uint32_t& len) {
+    if (fail_after_ >= 0 && blocks_ == fail_after_) {
+      len = 0;
+      return bytes_.data();
+    }
+    ++blocks_;
     const std::size_t at = at_;
     len = std::uint32_t(std::min(block_, bytes_.size() - at));
     at_ += len;
     return bytes_.data() + at;
   }
-  static bool failed() { return false; }
+  bool failed() const { return fail_after_ >= 0 && blocks_ == fail_after_; }
 
  private:
   const Bytes& bytes_;
   std::size_t block_;
+  int fail_after_;
+  int blocks_ = 0;
   std::size_t at_ = 0;
 };
 
-// Takes up to `room` bytes, then refuses.
+// Gives room for `cap` bytes at a time, and takes up to `room` bytes in
+// all, then refuses.
 class LimitedSink {
  public:
-  explicit LimitedSink(std::size_t room = SIZE_MAX) : room_(room) {}
-  bool put(std::uint8_t byte) {
-    if (bytes.size() == room_) {
+  explicit LimitedSink(std::uint32_t cap, std::size_t room = SIZE_MAX) : cap_(cap), room_(room) {}
+  std::uint8_t* room(std::uint32_t& cap) {
+    cap = cap_;
+    buffer_.assign(cap_, 0xA5);
+    return buffer_.data();
+  }
+  bool take(std::uint32_t n) {
+    if (bytes.size() + n > room_) {
       return false;
     }
-    bytes.push_back(byte);
+    bytes.insert(bytes.end(), buffer_.begin(), buffer_.begin() + n);
     return true;
   }
-  static bool flush() { return true; }
-  std::uint64_t written() const { return bytes.size(); }
   Bytes bytes;
 
  private:
+  std::uint32_t cap_;
   std::size_t room_;
+  Bytes buffer_;
 };
 
 // Text-like runs, repeats and noise, so that both codes and every match
@@ -73,100 +87,73 @@ Bytes mixed_input() {
   return b;
 }
 
-template <CodecStep Fn>
-PumpResult through_loop(const Bytes& in, std::size_t block, LimitedSink& sink) {
-  CodecState state{};
+PumpResult run(BufferCall call, const Bytes& in, std::size_t block, LimitedSink& sink) {
   BlockSource source(in, block);
-  return pump_step<Fn>(state, source, sink);
+  return pump(call, source, sink);
 }
 
-PumpResult through_pointer(CodecStep step, const Bytes& in, std::size_t block, LimitedSink& sink) {
-  CodecState state{};
-  BlockSource source(in, block);
-  return pump(step, state, source, sink);
-}
-
-TEST(Pump, GivesTheSameStreamAndTotalsAtEveryBlockSizeAndEitherWayOfCalling) {
+// The steps' streams, whatever the blocks in and the room out.
+TEST(Pump, GivesTheStepsStreamAtEveryBlockSizeAndRoom) {
   const Bytes input = mixed_input();
-  LimitedSink reference;
-  ASSERT_EQ(through_pointer(encode_step, input, 1, reference).error, PumpError::none);
-  const Bytes& packed = reference.bytes;
+  const Bytes packed = encode(input);
+  const Bytes best = encode(input, whole(), encode_step_best);
   ASSERT_LT(packed.size(), input.size());
-  // 1 folds the counter at every input byte; the whole input in one block
-  // lets it run across the whole stream.
-  for (const std::size_t block :
-       {std::size_t(1), std::size_t(7), std::size_t(65536), input.size()}) {
-    SCOPED_TRACE(block);
-    LimitedSink encoded;
-    const PumpResult e = through_loop<encode_step>(input, block, encoded);
-    EXPECT_EQ(e.error, PumpError::none);
-    EXPECT_EQ(e.total, packed.size());
-    EXPECT_EQ(encoded.bytes, packed);
+  for (const std::size_t block : {std::size_t(1), std::size_t(7), std::size_t(65536)}) {
+    for (const std::uint32_t cap : {1u, 5u, 65536u}) {
+      SCOPED_TRACE(std::to_string(block) + " in, " + std::to_string(cap) + " out");
+      LimitedSink encoded(cap);
+      const PumpResult e = run(encode_buffer, input, block, encoded);
+      EXPECT_EQ(e.error, PumpError::none);
+      EXPECT_EQ(e.total, packed.size());
+      EXPECT_EQ(e.consumed, input.size());
+      EXPECT_EQ(encoded.bytes, packed);
 
-    LimitedSink decoded;
-    const PumpResult d = through_loop<decode_step>(packed, block, decoded);
-    EXPECT_EQ(d.error, PumpError::none);
-    EXPECT_EQ(d.total, input.size());
-    EXPECT_EQ(decoded.bytes, input);
+      LimitedSink smallest(cap);
+      EXPECT_EQ(run(encode_buffer_best, input, block, smallest).total, best.size());
+      EXPECT_EQ(smallest.bytes, best);
 
-    LimitedSink by_pointer;
-    const PumpResult p = through_pointer(decode_step, packed, block, by_pointer);
-    EXPECT_EQ(p.total, input.size());
-    EXPECT_EQ(by_pointer.bytes, input);
+      LimitedSink decoded(cap);
+      const PumpResult d = run(decode_buffer, packed, block, decoded);
+      EXPECT_EQ(d.error, PumpError::none);
+      EXPECT_EQ(d.total, input.size());
+      EXPECT_EQ(d.consumed, packed.size());
+      EXPECT_EQ(decoded.bytes, input);
+    }
   }
 }
 
-// A block longer than a piece goes to the step a piece at a time, so that
-// the step's counter is folded before it can overflow; pieces are made
-// small here to show that the cut changes neither stream nor totals.
-TEST(Pump, CutsLongBlocksIntoPiecesWithoutChangingTheStream) {
-  const Bytes input = mixed_input();
-  LimitedSink reference;
-  ASSERT_EQ(through_pointer(encode_step, input, input.size(), reference).error, PumpError::none);
-  for (const std::uint32_t piece : {1u, 5u, 4096u}) {
-    SCOPED_TRACE(piece);
-    CodecState state{};
-    BlockSource source(input, input.size());
-    LimitedSink encoded;
-    const PumpResult e = pump(encode_step, state, source, encoded, piece);
-    EXPECT_EQ(e.total, reference.bytes.size());
-    EXPECT_EQ(encoded.bytes, reference.bytes);
-
-    state = CodecState{};
-    BlockSource packed(reference.bytes, 1000);
-    LimitedSink decoded;
-    const PumpResult d = pump(decode_step, state, packed, decoded, piece);
-    EXPECT_EQ(d.total, input.size());
-    EXPECT_EQ(decoded.bytes, input);
-  }
+TEST(Pump, HandsOverTheEncodersLastByteAndAnEmptyStream) {
+  LimitedSink one(1);
+  EXPECT_EQ(run(encode_buffer, Bytes{'a'}, 1, one).total, 2u);
+  EXPECT_EQ(one.bytes, (Bytes{0xC2, 0x00}));
+  LimitedSink none(16);
+  EXPECT_EQ(run(encode_buffer, Bytes{}, 1, none).total, 0u);
+  EXPECT_TRUE(none.bytes.empty());
 }
 
-TEST(Pump, HandsOverTheByteTheEncoderHoldsAtTheEnd) {
-  LimitedSink sink;
-  const PumpResult r = through_loop<encode_step>(Bytes{'a'}, 1, sink);
-  EXPECT_EQ(r.error, PumpError::none);
-  EXPECT_EQ(r.total, 2u);
-  EXPECT_EQ(sink.bytes, (Bytes{0xC2, 0x00}));
-}
-
-TEST(Pump, StopsAtTheFirstRefusedByteAndCountsItAsProduced) {
+TEST(Pump, StopsAtTheFirstRefusedWrite) {
   const Bytes input = mixed_input();
-  LimitedSink full;
-  ASSERT_EQ(through_pointer(encode_step, input, 65536, full).error, PumpError::none);
+  const Bytes packed = encode(input);
   for (const std::size_t room : {std::size_t(0), std::size_t(1000), std::size_t(100000)}) {
     SCOPED_TRACE(room);
-    LimitedSink encoded(room);
-    const PumpResult e = through_loop<encode_step>(input, 65536, encoded);
-    EXPECT_EQ(e.error, PumpError::write);
-    EXPECT_EQ(e.total, room + 1);
-    EXPECT_EQ(encoded.bytes, Bytes(full.bytes.begin(), full.bytes.begin() + std::ptrdiff_t(room)));
-
-    LimitedSink decoded(room);
-    const PumpResult d = through_loop<decode_step>(full.bytes, 65536, decoded);
-    EXPECT_EQ(d.error, PumpError::write);
-    EXPECT_EQ(d.total, room + 1);
-    EXPECT_EQ(decoded.bytes, Bytes(input.begin(), input.begin() + std::ptrdiff_t(room)));
+    LimitedSink encoded(4096, room);
+    EXPECT_EQ(run(encode_buffer, input, 65536, encoded).error, PumpError::write);
+    EXPECT_EQ(encoded.bytes,
+              Bytes(packed.begin(), packed.begin() + std::ptrdiff_t(encoded.bytes.size())));
+    EXPECT_LE(encoded.bytes.size(), room);
+    LimitedSink decoded(4096, room);
+    EXPECT_EQ(run(decode_buffer, packed, 65536, decoded).error, PumpError::write);
+    EXPECT_LE(decoded.bytes.size(), room);
   }
+}
+
+TEST(Pump, AFailedReadIsReported) {
+  const Bytes input = mixed_input();
+  LimitedSink sink(65536);
+  BlockSource source(input, 1000, 3);
+  const PumpResult r = pump(encode_buffer, source, sink);
+  EXPECT_EQ(r.error, PumpError::read);
+  EXPECT_EQ(r.consumed, 3000u);
 }
 
 }  // namespace

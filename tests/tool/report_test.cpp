@@ -51,15 +51,17 @@ TEST(Report, SizeLinesPrintTotalsPastFourGibibytes) {
   EXPECT_EQ(listing_header(total), "/* 5368709632byte(5242880.5KB) */\n");
 }
 
+// Every byte value, and pieces that begin and end anywhere on a line.
 TEST(Report, EntriesBreakTheLineAfterEverySixteenth) {
-  std::uint8_t bytes[34];
-  for (int i = 0; i < 34; ++i) {
-    bytes[i] = std::uint8_t(i * 11);
+  constexpr int kBytes = 300;
+  std::uint8_t bytes[kBytes];
+  for (int i = 0; i < kBytes; ++i) {
+    bytes[i] = std::uint8_t(i * 11 + i / 256);
   }
   std::string whole;
-  append_entries(whole, bytes, 34, 0);
+  append_entries(whole, bytes, kBytes, 0);
   std::string expected;
-  for (int i = 0; i < 34; ++i) {
+  for (int i = 0; i < kBytes; ++i) {
     char entry[8];
     std::snprintf(entry, sizeof entry, "0x%02x,", bytes[i]);
     expected += entry;
@@ -69,10 +71,12 @@ TEST(Report, EntriesBreakTheLineAfterEverySixteenth) {
   }
   EXPECT_EQ(whole, expected);
   // Continuing from a later index breaks at the same places.
-  std::string pieces;
-  append_entries(pieces, bytes, 5, 0);
-  append_entries(pieces, bytes + 5, 29, 5);
-  EXPECT_EQ(pieces, expected);
+  for (const std::size_t cut : {1, 5, 15, 16, 17, 32, 299}) {
+    std::string pieces;
+    append_entries(pieces, bytes, cut, 0);
+    append_entries(pieces, bytes + cut, kBytes - cut, cut);
+    EXPECT_EQ(pieces, expected) << cut;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# The firmware target for qemu's RISC-V "virt" board, in a project that has
+# mivo::decoder and mivo_listing() already, however it took them (this
+# folder's CMakeLists.txt, or tests/firmware). picolibc provides memset,
+# which zeroing the record may call.
+set(firmware_dir ${CMAKE_CURRENT_LIST_DIR})
+set(firmware_data ${firmware_dir}/../data/splash.bmp)
+mivo_listing(firmware_listing ${firmware_data})
+include(${firmware_dir}/../firmware/original.cmake)
+firmware_original_header(firmware_original ${firmware_data})
+
+enable_language(ASM)
+set(firmware_memory_map ${firmware_dir}/virt.ld)
+# board.c, start.S and the memory map are the board; the program is the
+# Cortex-M3 example's.
+add_executable(firmware ${firmware_dir}/../firmware/main.c ${firmware_dir}/board.c
+  ${firmware_dir}/start.S ${firmware_listing} ${firmware_original})
+set_target_properties(firmware PROPERTIES SUFFIX .elf LINK_DEPENDS ${firmware_memory_map}
+  C_STANDARD 99 C_STANDARD_REQUIRED ON)
+target_include_directories(firmware PRIVATE ${firmware_dir}/../firmware ${firmware_listing_DIR}
+  ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(firmware PRIVATE mivo::decoder)
+target_compile_options(firmware PRIVATE -ffunction-sections -fdata-sections
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Werror --specs=picolibc.specs>)
+target_link_options(firmware PRIVATE --specs=picolibc.specs
+  -nostartfiles -T${firmware_memory_map} -Wl,--gc-sections -Wl,-Map=firmware.map)

@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: MIT
+# Packs an empty asset, one whose stream fills whole lines of the listing
+# (named with --name) and a bitmap with --header, then builds
+# header_check.c around their headers and plain listings as C99 and as
+# C++11 with -pedantic -Werror, the arrays placed by MIVO_ARRAY_ATTRIBUTES,
+# runs each build and compares what it wrote with the tool's streams and
+# what it printed with the inputs' sizes.
+# Expects MIVO, CXX_COMPILER, ASSET and WORK_DIR; the C compiler is looked
+# for, and its absence is a skip.
+find_program(C_COMPILER NAMES gcc cc clang)
+if(NOT C_COMPILER)
+  # The test's SKIP_REGULAR_EXPRESSION reports this line as a skip.
+  message("SKIPPED: no C compiler found")
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}):\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(WRITE ${WORK_DIR}/empty.bin "")
+# Fourteen literals make a stream of sixteen bytes, one whole line.
+file(WRITE ${WORK_DIR}/line.bin "abcdefghijklmn")
+file(COPY_FILE ${ASSET} ${WORK_DIR}/splash.bmp)
+run(${MIVO} -q --header empty.bin splash.bmp)
+run(${MIVO} -q --name logo line.bin)
+if(NOT output STREQUAL "")
+  message(FATAL_ERROR "a quiet run printed: ${output}")
+endif()
+
+file(SIZE ${WORK_DIR}/splash.bmp splash_size)
+set(check ${CMAKE_CURRENT_LIST_DIR}/header_check.c)
+foreach(language c c++)
+  if(language STREQUAL "c")
+    set(compile ${C_COMPILER} -std=c99)
+  else()
+    set(compile ${CXX_COMPILER} -x c++ -std=c++11)
+  endif()
+  file(REMOVE ${WORK_DIR}/check)
+  run(${compile} -pedantic -Wall -Wextra -Werror -I. -o check ${check})
+  run(${WORK_DIR}/check)
+  if(NOT output STREQUAL "0 14 ${splash_size}\n")
+    message(FATAL_ERROR "${language}: the decoded sizes read ${output}")
+  endif()
+  foreach(pair empty:empty.bin line:line.bin splash:splash.bmp plain_empty:empty.bin
+          plain_splash:splash.bmp)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 out)
+    list(GET pair 1 asset)
+    file(READ ${WORK_DIR}/${out}.out got HEX)
+    file(READ ${WORK_DIR}/${asset}.enc stream HEX)
+    if(NOT got STREQUAL stream)
+      message(FATAL_ERROR "${language}: ${out} holds ${got}, the stream ${stream}")
+    endif()
+  endforeach()
+endforeach()
