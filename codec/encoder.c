@@ -164,11 +164,11 @@ static MIVO_ALWAYS_INLINE void code_and_shift(int best, uint8_t* w, int filled, 
   }
   for (bytes = code->run & 3; bytes != 0; --bytes) {
     uint32_t below = load_word(w);
-    int at;
+    uint8_t* to;
     store_word(w, below << 8);
-    for (at = 4; at != 24; at += 4) {
-      const uint32_t word = load_word(w + at);
-      store_word(w + at, word << 8 | below >> 24);
+    for (to = w + 4; to != w + 24; to += 4) {
+      const uint32_t word = load_word(to);
+      store_word(to, word << 8 | below >> 24);
       below = word;
     }
   }
