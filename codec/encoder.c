@@ -304,20 +304,19 @@ CodecResult encode_step_best(CodecState* s, uint8_t* out, const uint8_t* in, uin
 // simply the 16 bytes before it and its lookahead the 8 from it on, so the
 // search reads them where they lie and nothing is shifted: that is the
 // fast path, taken wherever all 24 bytes are in one piece of input and the
-// output has room for a code. The few positions elsewhere (the first 16 of
-// a stream or piece, the last of the input, those with little room for
+// output has room for 3 bytes. The few positions elsewhere (the first 16
+// of a stream or piece, the last of the input, those with less room for
 // output) take the careful path, which reads a copy in the record's window
 // (or, in the one-shot calls, the input itself within its bounds).
 //
-// Output bits wait in a word, lowest first, until they make a byte: at
-// most 7 between codes, and at most 16 once a code is added. A match (8
-// bits) then always completes exactly one byte, a literal (9 bits) one or
-// two.
+// Output bits wait in a word, lowest first, until they make bytes: the
+// fast path lets up to 15 wait and writes them two bytes at a time, the
+// careful path writes every whole byte at once, as far as there is room.
 
-// The same choice within bounds: distances up to `oldest`, lengths up to
-// `longest`, reading only c[-oldest..longest); zero or less for either
-// means a literal. Returns the code itself: its bit 0 tells a match (8
-// bits, covering (code >> 5) + 1 bytes) from a literal (9 bits, 1 byte).
+// The choice of `search` within bounds: distances up to `oldest`, lengths
+// up to `longest`, reading only c[-oldest..longest); zero or less for
+// either means a literal. Returns the code itself: its bit 0 tells a match
+// (8 bits, covering (code >> 5) + 1 bytes) from a literal (9 bits, 1 byte).
 static uint32_t choose_bounded(int best, const uint8_t* c, int oldest, int longest) {
   int length = 0;
   int distance = 0;
