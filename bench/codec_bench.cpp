@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Encode and decode throughput, with the codec's buffer calls driven by the
 // tool's own pump loop: the input in 64 KiB blocks, the output straight into
-// memory; and mivo_decode, the whole stream in one call.
+// memory; and the one-shot calls, mivo_encode and mivo_decode, the whole
+// buffer in one call.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -59,6 +60,25 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
   st.counters["ratio"] = input.empty() ? 0.0 : double(packed) / double(input.size());
+}
+
+// mivo_encode into a buffer of the bound's size; its stream must be the
+// resumable call's, byte for byte.
+void bench_one_shot(benchmark::State& st, const Bytes& input) {
+  Bytes out(packed_bound(input.size()));
+  std::size_t packed = 0;
+  while (st.KeepRunning()) {
+    packed = mivo_encode(input.data(), std::uint32_t(input.size()), out.data(),
+                         std::uint32_t(out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  out.resize(packed);
+  Bytes expected(packed_bound(input.size()));
+  expected.resize(run_stream<encode_buffer>(input, expected));
+  if (out != expected) {
+    st.SkipWithError("the stream is not the resumable call's");
+  }
+  st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
 }
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
@@ -251,6 +271,9 @@ int main(int argc, char** argv) {
     const Bytes& b = bytes;
     benchmark::RegisterBenchmark(("encode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_encode(st, b);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("mivo_encode/" + label).c_str(), [&b](benchmark::State& st) {
+      bench_one_shot(st, b);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/" + label).c_str(), [&b](benchmark::State& st) {
       bench_decode(st, b);

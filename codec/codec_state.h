@@ -39,16 +39,20 @@ typedef enum CodecResult {
 } CodecResult;
 
 /* The whole state of one stream, in either direction. Plain data owned by
- * the caller: zero it before the first step of every stream. The window
+ * the caller: zero it before the first call of every stream. "Encoder"
+ * below means the encoder steps; the encoder's resumable buffer calls
+ * keep their own meaning of some fields ("Buffer encoder"), so a stream
+ * is driven by one kind of call or the other, never both. The window
  * comes first, where a byte index reaches it without an offset, then the
  * byte fields, which a Cortex-M0 can only reach within 32 bytes of the
  * start, then the 32-bit fields: 52 bytes on 32- and 64-bit targets; AVR
  * aligns nothing, so there it is 51.
  *
  * A record that was never zeroed (or was hit by a stray store) cannot make
- * a step touch memory outside the record and the caller's buffers, nor run
- * without bound: every field that indexes or shifts is masked or clamped
- * on entry. What such a record decodes to is unspecified.
+ * a step or a buffer call touch memory outside the record and the
+ * caller's buffers, nor run without bound: every field that indexes or
+ * shifts is masked or clamped on entry. What such a record decodes to is
+ * unspecified.
  *
  * "Decoder" below is decode_step and decode_buffer alike, which keep the
  * record the same way and may take turns on one stream; mivo_decode keeps
@@ -59,23 +63,37 @@ typedef struct CodecState {
    *   last, window[23] the byte sixteen back.
    * Decoder: [0..15] the history as a ring, the byte output last at
    *   window[(out_bit - 1) & 15]; [16..23] unused.
+   * Buffer encoder (encode_buffer, encode_buffer_best), in stream order:
+   *   [0..15] the 16 bytes before the position to encode, window[15] the
+   *   one just before it; [16..16 + mark) its lookahead, window[16] the
+   *   next byte to encode. Kept only while the position's history or
+   *   lookahead lies outside the current piece of input; once both lie
+   *   in it the encoder reads them there, and copies them back here when
+   *   it has to leave the piece.
    * Either way distance d names the byte d positions back: the encoder's
-   * window[7 + d], the decoder's window[(out_bit - d) & 15]. */
+   * window[7 + d] (the buffer encoder's window[16 - d]), the decoder's
+   * window[(out_bit - d) & 15]. */
   uint8_t window[24];
   /* Encoder: lookahead slots left empty after the input ended; the valid
    *   lookahead is window[mark..7]. 0 until the end of input.
+   * Buffer encoder: bytes of lookahead, 8 until the input ends (or a
+   *   piece runs out), then fewer.
    * Decoder: ring index of the next source byte of the match being
    *   copied, moving on with every byte. */
   uint8_t mark;
   /* Encoder: number of bits of the chosen code not yet placed.
+   * Buffer encoder: number of bits in code_bits not yet written (at most
+   *   16: whole bytes wait there only for room in the output).
    * Decoder: number of valid bits in code_bits. */
   uint8_t code_len;
   /* Encoder: bits already placed in the byte being filled (0 to 7).
+   * Buffer encoder: unused.
    * Decoder: the ring index where the next output byte goes, taken modulo
    *   16 (it is stored as 16 after slot 15). */
   uint8_t out_bit;
-  /* Encoder: bytes taken into the window, counted up to 24 and held there;
-   *   filled - 8 is the oldest distance the search may examine.
+  /* Encoder and buffer encoder: bytes taken into the window (or read
+   *   in place), counted up to 24 and held there; filled - 8 is the
+   *   oldest distance the default search may examine.
    * Decoder: unused. */
   int32_t filled;
   /* Encoder: the output bits not yet handed over, lowest first: the
@@ -83,24 +101,30 @@ typedef struct CodecState {
    *   out_bit bits of the byte being filled, then the code_len bits of the
    *   code not yet placed. The unfinished byte lives here, not in the
    *   caller's buffer, so a call depends only on the record and the input.
+   * Buffer encoder: the code_len bits not yet written, lowest first.
    * Decoder: bits received and not yet decoded, the next one at bit 0; a
    *   match's code leaves as soon as `mark` and `run` hold it. */
   uint32_t code_bits;
   /* Encoder: bytes still owed to the lookahead; 8 at the start of a stream,
    *   then the number of bytes the last code consumed, counted down as they
    *   arrive.
+   * Buffer encoder: unused.
    * Decoder: bytes of the current match still to copy; 0 when no match is
    *   in progress. */
   int32_t run;
   /* Encoder: output bytes begun during the current step.
+   * Buffer encoder: unused (each call reports what it wrote).
    * Decoder: unused (every call produces at most one byte, counted at
    *   once).
    * Added to the caller's counter and cleared at every return. */
   int32_t produced;
-  /* Both: index of the next byte to take from the caller's input buffer. */
+  /* Both: index of the next byte to take from the caller's input buffer.
+   * Buffer encoder: bytes taken from the current piece; the position to
+   *   encode is in_pos - mark in it (before it while that is negative). */
   uint32_t in_pos;
   /* Encoder: 1 while a complete byte is held in code_bits for the next
    *   CODEC_OUTPUT_FULL or CODEC_DONE, else 0.
+   * Buffer encoder: unused.
    * Decoder: 0 at every return; the byte goes straight to out[0]. */
   uint32_t out_pos;
 } CodecState;

@@ -60,8 +60,15 @@ uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint
  *     the input is exhausted.
  *   CODEC_DONE: take out[0..*written): the stream is complete, its final
  *     byte included. Zero the record before it serves another stream.
- * Between calls the caller keeps the record and, after CODEC_OUTPUT_FULL,
- * the input piece; never the output, which the encoder only writes. */
+ * Between calls the caller keeps the record, and after CODEC_OUTPUT_FULL
+ * the input piece (the encoder reads on where it stopped). After
+ * CODEC_NEED_INPUT the piece may go: what the encoder still needs of it
+ * is copied into the record. Nothing else is kept: the output bits not
+ * yet written wait in the record, so each call may hand over another
+ * output buffer of any size, and nothing is held back at CODEC_DONE. The
+ * stream never depends on the sizes of the pieces or of the buffers. The
+ * record means here what the buffer calls make of it (see codec_state.h):
+ * drive one stream by these calls or by the steps, not both. */
 CodecResult encode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written);
 

@@ -14,18 +14,19 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Goals in bytes for each target, "-" where there is none: the code and
-# largest frame of decode_step, of mivo_decode and of decode_buffer, each
-# encoder step's code and largest frame, the state record, and whether the
-# encoder may call the compiler's 64-bit helpers. A firmware links one of
-# the decoder's calls, so each is held to its goal on its own; on rv32imc
-# and AVR the one goal for "the decoder" holds for decode_step and for
-# mivo_decode alike. The encoder's buffer calls (mivo_encode,
-# mivo_encode_best, encode_buffer, encode_buffer_best) are measured each on
-# its own and have no goals here yet. A target missing here keeps the rules
-# that hold everywhere.
+# deepest stack of decode_step, of mivo_decode and of decode_buffer, of each
+# encoder step and of each of the encoder's buffer calls; the state record,
+# and whether the encoder may call the compiler's 64-bit helpers. A call's
+# code is its own section and every section of its object it reaches
+# through calls, what a firmware that calls only it links; its stack is
+# its frame and its deepest callee's. A firmware links one of the
+# decoder's calls, so each is held to its goal on its own; on rv32imc and
+# AVR the one goal for "the decoder" holds for decode_step and for
+# mivo_decode alike. A target missing here keeps the rules that hold
+# everywhere.
 set(columns decoder_code decoder_frame one_shot_code one_shot_frame buffer_code buffer_frame
-  encoder_code encoder_frame encoder_call_code encoder_call_frame state wide_helpers)
-set(goals_cortex-m0  200 32 320 32 - - 800 88 - - 52 no)
+  encoder_code encoder_frame encoder_buffer_code encoder_buffer_frame state wide_helpers)
+set(goals_cortex-m0  200 32 320 32 - - 800 88 800 88 52 no)
 set(goals_cortex-m3  200 - - - - - 800 88 - - 52 no)
 set(goals_rv32imc    220 - 220 - - - - - - - 52 yes)
 # The CH32V003 class: 16 registers, so values that rv32imc keeps in
@@ -42,10 +43,10 @@ set(part_mivo_decode one_shot)
 set(part_decode_buffer buffer)
 set(part_encode_step encoder)
 set(part_encode_step_best encoder)
-set(part_mivo_encode encoder_call)
-set(part_mivo_encode_best encoder_call)
-set(part_encode_buffer encoder_call)
-set(part_encode_buffer_best encoder_call)
+set(part_mivo_encode encoder_buffer)
+set(part_mivo_encode_best encoder_buffer)
+set(part_encode_buffer encoder_buffer)
+set(part_encode_buffer_best encoder_buffer)
 
 # Besides these, an object may only call the compiler's own helpers; the
 # decoder may call nothing at all.
@@ -120,6 +121,56 @@ function(check what value goal out)
   set(${out} "${goal}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to `section` and every section of the object it reaches
+# through calls and references.
+function(reach section out)
+  set(seen ${section})
+  set(todo ${section})
+  while(todo)
+    list(POP_FRONT todo current)
+    foreach(next IN LISTS refs_${current})
+      if(NOT next IN_LIST seen)
+        list(APPEND seen ${next})
+        list(APPEND todo ${next})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the frame of `function`, 0 if it has none; a clone the
+# compiler made (`search.constprop.0`) is listed without its number.
+function(frame_of function out)
+  string(REGEX REPLACE "\\.[0-9]+$" "" base "${function}")
+  if(DEFINED frame_${function})
+    set(${out} ${frame_${function}} PARENT_SCOPE)
+  elseif(DEFINED frame_${base})
+    set(${out} ${frame_${base}} PARENT_SCOPE)
+  else()
+    set(${out} 0 PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets <out> to the deepest stack `function` takes: its frame and its
+# deepest callee's.
+function(depth function visiting out)
+  frame_of(${function} own)
+  set(deepest 0)
+  foreach(next IN LISTS refs_.text.${function})
+    if(next MATCHES "^\\.text\\.(.*)$")
+      set(callee ${CMAKE_MATCH_1})
+      if(NOT callee IN_LIST visiting)
+        depth(${callee} "${visiting};${function}" below)
+        if(below GREATER deepest)
+          set(deepest ${below})
+        endif()
+      endif()
+    endif()
+  endforeach()
+  math(EXPR total "${own} + ${deepest}")
+  set(${out} ${total} PARENT_SCOPE)
+endfunction()
+
 foreach(object IN LISTS OBJECTS)
   get_filename_component(file ${object} NAME)
   string(REGEX REPLACE "\\.(c|cc|cpp|cxx)\\.(o|obj)$" "" unit "${file}")
@@ -162,6 +213,8 @@ foreach(object IN LISTS OBJECTS)
   string(REGEX MATCHALL "[^ \t\n]+\n" externals "${undefined}")
   list(TRANSFORM externals STRIP)
   list(REMOVE_ITEM externals U)
+  # Calls and references to the object's own sections: a relocation names
+  # either the function (`run_default`) or its section (`.text.run_default`).
   execute_process(COMMAND ${OBJDUMP} -r ${object} OUTPUT_VARIABLE relocations
     COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" lines "${relocations}")
@@ -169,6 +222,7 @@ foreach(object IN LISTS OBJECTS)
   foreach(line IN LISTS lines)
     if(line MATCHES "^RELOCATION RECORDS FOR \\[([^]]+)\\]")
       set(section ${CMAKE_MATCH_1})
+      set(refs_${section} "")
     elseif(line MATCHES "^[0-9a-fA-F]+[ \t]+[A-Za-z0-9_]+[ \t]+([^ \t+-]+)")
       set(symbol ${CMAKE_MATCH_1})
       # AVR names a callee in the same object by its section.
@@ -180,71 +234,50 @@ foreach(object IN LISTS OBJECTS)
         # One step calling another: a firmware that links it links both.
         list(APPEND uses_${section} ${callee})
       endif()
+      foreach(target ${symbol} .text.${symbol} .rodata.${symbol})
+        if(target IN_LIST sections AND NOT target STREQUAL section
+           AND NOT target IN_LIST refs_${section})
+          list(APPEND refs_${section} ${target})
+        endif()
+      endforeach()
     endif()
   endforeach()
 
-  # Every section the steps do not name is shared by the object's steps:
-  # its code counts towards each of them, its frame adds to theirs.
-  set(shared_code 0)
-  set(shared_frame 0)
   set(object_steps "")
   foreach(step IN LISTS steps)
     if(".text.${step}" IN_LIST sections)
       list(APPEND object_steps ${step})
     endif()
   endforeach()
-  set(other_rows "")
+  # Sections no call reaches, listed on their own.
+  set(unreached "")
   foreach(section IN LISTS sections)
-    set(bytes ${bytes_${section}})
     if(section MATCHES "${ram_sections}")
-      string(APPEND problems "  ${unit}: ${bytes} bytes of static data in RAM (${section})\n")
+      string(APPEND problems "  ${unit}: ${bytes_${section}} bytes of static data in RAM (${section})\n")
     endif()
-    string(REGEX REPLACE "^\\.[a-z]+\\." "" owner "${section}")
-    if(NOT section MATCHES "${code_sections}" OR owner IN_LIST object_steps)
-      continue()
-    endif()
-    math(EXPR shared_code "${shared_code} + ${bytes}")
-    list(JOIN calls_${section} " " called)
-    set(other_rows "${other_rows};${unit}: ${section}|${bytes}|${called}")
-  endforeach()
-  foreach(function IN LISTS functions)
-    if(NOT function IN_LIST object_steps)
-      if(frame_${function} GREATER shared_frame)
-        set(shared_frame ${frame_${function}})
-      endif()
-      set(other_rows "${other_rows};${unit}: ${function} (frame)||${frame_${function}}")
+    if(section MATCHES "${code_sections}")
+      list(APPEND unreached ${section})
     endif()
   endforeach()
 
   foreach(step IN LISTS object_steps)
-    set(own_code_${step} ${bytes_.text.${step}})
-    foreach(kind rodata srodata)
-      if(DEFINED bytes_.${kind}.${step})
-        math(EXPR own_code_${step} "${own_code_${step}} + ${bytes_.${kind}.${step}}")
-        list(APPEND calls_.text.${step} ${calls_.${kind}.${step}})
+    reach(.text.${step} closure)
+    set(code 0)
+    set(called "")
+    set(helpers "")
+    foreach(section IN LISTS closure)
+      math(EXPR code "${code} + ${bytes_${section}}")
+      list(APPEND called ${calls_${section}})
+      list(REMOVE_ITEM unreached ${section})
+      if(NOT section STREQUAL ".text.${step}" AND section MATCHES "^\\.text\\.(.*)$")
+        list(APPEND helpers ${CMAKE_MATCH_1})
+        set(reached_${CMAKE_MATCH_1} "${reached_${CMAKE_MATCH_1}};${step}")
       endif()
     endforeach()
-    if(NOT DEFINED frame_${step})
-      message(FATAL_ERROR "no frame for ${step} in ${su}")
-    endif()
-  endforeach()
-  foreach(step IN LISTS object_steps)
-    # A step another calls adds its code, and its frame below the caller's.
-    set(code ${own_code_${step}})
-    set(callee_frame 0)
-    foreach(used IN LISTS uses_.text.${step})
-      math(EXPR code "${code} + ${own_code_${used}}")
-      list(APPEND calls_.text.${step} ${calls_.text.${used}})
-      if(frame_${used} GREATER callee_frame)
-        set(callee_frame ${frame_${used}})
-      endif()
-    endforeach()
-    math(EXPR code "${code} + ${shared_code}")
-    math(EXPR frame "${frame_${step}} + ${callee_frame} + ${shared_frame}")
-    set(called "${calls_.text.${step}}")
-
+    list(REMOVE_DUPLICATES called)
+    depth(${step} "" frame)
     set(part ${part_${step}})
-    if(part MATCHES "^(decoder|one_shot|buffer)$" AND called)
+    if(NOT part MATCHES "^encoder" AND called)
       list(JOIN called ", " names)
       string(APPEND problems "  ${step}: calls ${names}; the decoder may call nothing\n")
     endif()
@@ -277,19 +310,28 @@ foreach(object IN LISTS OBJECTS)
     string(APPEND summary " ${code} B | ${frame} B |")
   endforeach()
 
-  foreach(other IN LISTS other_rows)
-    if(other STREQUAL "")
-      continue()
-    endif()
-    string(REPLACE "|" ";" fields "${other}")
-    list(GET fields 0 name)
-    list(GET fields 1 code)
-    list(GET fields 2 frame_or_calls)
-    if(code STREQUAL "")
-      add_row("${name}" "" "${frame_or_calls}" "shared by the steps" "")
-    else()
-      add_row("${name}" "${code}" "" "shared by the steps" "${frame_or_calls}")
-    endif()
+  # The helpers, each with its own code and frame, and the calls that
+  # reach it.
+  set(helper_functions "")
+  foreach(step IN LISTS object_steps)
+    reach(.text.${step} closure)
+    foreach(section IN LISTS closure)
+      if(section MATCHES "^\\.text\\.(.*)$" AND NOT CMAKE_MATCH_1 IN_LIST object_steps
+         AND NOT CMAKE_MATCH_1 IN_LIST helper_functions)
+        list(APPEND helper_functions ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(helper IN LISTS helper_functions)
+    frame_of(${helper} helper_frame)
+    set(users "${reached_${helper}}")
+    list(REMOVE_ITEM users "")
+    list(REMOVE_DUPLICATES users)
+    list(JOIN users " " users)
+    add_row("${unit}: ${helper}" ${bytes_.text.${helper}} "${helper_frame}" "in ${users}" "")
+  endforeach()
+  foreach(section IN LISTS unreached)
+    add_row("${unit}: ${section}" ${bytes_${section}} "" "reached by no call" "")
   endforeach()
 endforeach()
 

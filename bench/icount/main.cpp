@@ -7,7 +7,7 @@
 // measurements, which the counter pairs with its counts:
 //   calibrate <name> <instructions expected> ok
 //   decode <loop or call> <input> <output bytes> ok|bad
-//   encode <step> <input> <input bytes> ok|bad
+//   encode <step or call> <input> <input bytes> ok|bad
 // "ok" means the output was exactly the original (decoding) or exactly the
 // stream the host made (encoding). It then ends the emulation with status 0
 // if every output was right and 1 otherwise, a fault included.
@@ -202,6 +202,33 @@ uint32_t encode_whole(Job* job) {
   }
 }
 
+// The one-shot call, into the whole buffer.
+template <uint32_t (*kEncode)(const uint8_t*, uint32_t, uint8_t*, uint32_t)>
+uint32_t encode_one_shot(Job* job) {
+  return kEncode(job->in, job->len, job->out, sizeof buffer);
+}
+
+// The resumable call with the whole input as one piece, then the end of
+// input, into the whole buffer.
+template <CodecResult (*kEncode)(CodecState*, uint8_t*, uint32_t, const uint8_t*, uint32_t,
+                                 uint32_t*)>
+uint32_t encode_pieces(Job* job) {
+  CodecState* const state = &job->state;
+  uint8_t* const out = job->out;
+  uint32_t len = job->len;
+  uint32_t n = 0;
+  for (;;) {
+    uint32_t written = 0;
+    const CodecResult r = kEncode(state, out + n, sizeof buffer - n, job->in, len, &written);
+    n += written;
+    if (r == CODEC_NEED_INPUT) {
+      len = 0;
+    } else if (r == CODEC_DONE) {
+      return n;
+    }
+  }
+}
+
 void report(const char* kind, const char* what, const char* input, uint32_t n, bool ok) {
   print(kind);
   print(" ");
@@ -336,6 +363,14 @@ extern "C" bool board_main() {
     ok &= run("encode", "encode_step", in.name, encode_whole<encode_step>, in.raw, in.stream,
               in.raw.size);
     ok &= run("encode", "encode_step_best", in.name, encode_whole<encode_step_best>, in.raw,
+              in.best, in.raw.size);
+    ok &= run("encode", "mivo_encode", in.name, encode_one_shot<mivo_encode>, in.raw, in.stream,
+              in.raw.size);
+    ok &= run("encode", "mivo_encode_best", in.name, encode_one_shot<mivo_encode_best>, in.raw,
+              in.best, in.raw.size);
+    ok &= run("encode", "encode_buffer", in.name, encode_pieces<encode_buffer>, in.raw, in.stream,
+              in.raw.size);
+    ok &= run("encode", "encode_buffer_best", in.name, encode_pieces<encode_buffer_best>, in.raw,
               in.best, in.raw.size);
   }
   const bool checked = buffer_calls_match_the_step();

@@ -53,6 +53,10 @@ const Row kDecodeRows[] = {
 const Row kEncodeRows[] = {
     {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
     {"encode", "encode_step_best", "mivo `encode_step_best`, whole buffer"},
+    {"encode", "mivo_encode", "mivo `mivo_encode`"},
+    {"encode", "mivo_encode_best", "mivo `mivo_encode_best`"},
+    {"encode", "encode_buffer", "mivo `encode_buffer`, whole buffer"},
+    {"encode", "encode_buffer_best", "mivo `encode_buffer_best`, whole buffer"},
 };
 
 // A well-known embedded LZSS library with the same window and lookahead,
@@ -93,6 +97,15 @@ const Goal kGoals[] = {
      {kPeerEncode[0], kPeerEncode[1], kPeerEncode[2], kPeerEncode[3]},
      false,
      true},
+    // The step as it was before the buffer calls came, with 5 % to spare.
+    {"encode", "encode_step", "at most before", {170.9, 342.1, 342.1, 60.5}, false, true},
+    // A third of the peer's or better.
+    {"encode", "mivo_encode", "at most 60 / 24", {60, 60, 60, 24}, false, true},
+    // Ceilings a few percent above today's figures.
+    {"encode", "mivo_encode", "at most today's", {37.7, 57.3, 48.3, 12.4}, false, true},
+    {"encode", "mivo_encode_best", "at most today's", {32.8, 53.6, 44.8, 12.1}, false, true},
+    {"encode", "encode_buffer", "at most today's", {39.4, 57.5, 49.0, 12.7}, false, true},
+    {"encode", "encode_buffer_best", "at most today's", {34.4, 53.8, 45.6, 12.4}, false, true},
 };
 
 struct Run {

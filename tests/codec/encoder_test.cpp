@@ -241,38 +241,46 @@ TEST(EncodeBuffer, ResumableMatchesTheStepsForAnySplitAndCapacity) {
   }
 }
 
-// The final byte comes at CODEC_DONE, in whatever room is left: with one
-// byte of room per call, every other byte comes with CODEC_OUTPUT_FULL.
-TEST(EncodeBuffer, ResumableHandsTheFinalByteOverAtDone) {
-  for (const Encoder& e : kEncoders) {
-    for (const char* text : {"a", "abcdefghabcdefgh", "Hello, Hello, Hello!"}) {
-      const Bytes input = to_bytes(text);
-      const Bytes expected = encode(input, whole(), e.step);
-      CodecState state{};
-      Bytes stream;
-      std::uint32_t len = std::uint32_t(input.size());
-      for (;;) {
-        std::uint8_t out = kPoison;
-        std::uint32_t written = 0;
-        const CodecResult r = e.resumable(&state, &out, 1, input.data(), len, &written);
-        ASSERT_LE(written, 1u);
-        if (written == 1) {
-          stream.push_back(out);
-        }
-        if (r == CODEC_DONE) {
-          EXPECT_EQ(written, 1u) << e.name << " " << text;
-          break;
-        }
-        if (r == CODEC_OUTPUT_FULL) {
-          EXPECT_EQ(written, 1u) << e.name << " " << text;
-        } else {
-          ASSERT_EQ(r, CODEC_NEED_INPUT);
-          ASSERT_NE(len, 0u);
-          len = 0;
-        }
-      }
-      EXPECT_EQ(to_hex(stream), to_hex(expected)) << e.name << " " << text;
+// A record of arbitrary bytes, as firmware may hand over one it never
+// zeroed: the resumable calls stay inside the record and the buffers
+// (each a heap block of its exact size, which the address sanitizer
+// guards) and still reach CODEC_DONE within a bounded number of calls.
+TEST(EncodeBuffer, ResumableFromArbitraryRecordStaysInsideItsBuffersAndEnds) {
+  std::mt19937 rng(31);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Encoder& e = kEncoders[trial % 2];
+    const std::unique_ptr<CodecState> state(new CodecState);
+    auto* raw = reinterpret_cast<unsigned char*>(state.get());
+    for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
+      raw[i] = static_cast<unsigned char>(rng());
     }
+    if (trial % 3 == 0) {
+      // Small values, which reach more of the paths than wild ones.
+      state->in_pos %= 40;
+      state->mark %= 9;
+      state->filled %= 25;
+      state->code_len %= 17;
+    }
+    const Bytes input = mixed_data(rng, rng() % 200);
+    std::size_t pos = 0;
+    CodecResult r = CODEC_NEED_INPUT;
+    int calls = 0;
+    for (; r != CODEC_DONE && calls < 2000; ++calls) {
+      const std::uint32_t len =
+          pos < input.size() ? std::uint32_t(1 + rng() % (input.size() - pos)) : 0;
+      const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[len + 1]);
+      std::copy(input.begin() + std::ptrdiff_t(pos), input.begin() + std::ptrdiff_t(pos + len),
+                in.get());
+      const std::uint32_t cap = 1 + std::uint32_t(rng() % 8);
+      const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
+      std::uint32_t written = 0;
+      r = e.resumable(state.get(), out.get(), cap, len != 0 ? in.get() : nullptr, len, &written);
+      ASSERT_LE(written, cap) << "trial " << trial;
+      if (r == CODEC_NEED_INPUT) {
+        pos += len;
+      }
+    }
+    ASSERT_EQ(r, CODEC_DONE) << "trial " << trial << " did not end";
   }
 }
 
