@@ -46,7 +46,7 @@ struct Row {
 
 const Row kDecodeRows[] = {
     {"decode", "whole", "mivo, whole buffer as input"},
-    {"decode", "bytewise", "mivo, the README's one-byte loop"},
+    {"decode", "bytewise", "mivo `decode_step`, one packed byte per call"},
     {"decode", "mivo_decode", "mivo `mivo_decode`, one call"},
     {"decode", "decode_buffer", "mivo `decode_buffer`, whole stream, 64-byte output pieces"},
 };
