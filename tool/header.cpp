@@ -2,139 +2,29 @@
 #include "header.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 
 namespace {
 
 // Keywords of C (up to C23) and C++ (up to C++20), the alternative tokens,
 // and the names of objects and macros of the standard headers that a
-// program including this one might also include.
-constexpr const char* kTaken[] = {"_Alignas",
-                                  "_Alignof",
-                                  "_Atomic",
-                                  "_BitInt",
-                                  "_Bool",
-                                  "_Complex",
-                                  "_Decimal128",
-                                  "_Decimal32",
-                                  "_Decimal64",
-                                  "_Generic",
-                                  "_Imaginary",
-                                  "_Noreturn",
-                                  "_Static_assert",
-                                  "_Thread_local",
-                                  "alignas",
-                                  "alignof",
-                                  "and",
-                                  "and_eq",
-                                  "asm",
-                                  "assert",
-                                  "auto",
-                                  "bitand",
-                                  "bitor",
-                                  "bool",
-                                  "break",
-                                  "case",
-                                  "catch",
-                                  "char",
-                                  "char16_t",
-                                  "char32_t",
-                                  "char8_t",
-                                  "class",
-                                  "co_await",
-                                  "co_return",
-                                  "co_yield",
-                                  "compl",
-                                  "complex",
-                                  "concept",
-                                  "const",
-                                  "const_cast",
-                                  "consteval",
-                                  "constexpr",
-                                  "constinit",
-                                  "continue",
-                                  "decltype",
-                                  "default",
-                                  "delete",
-                                  "do",
-                                  "double",
-                                  "dynamic_cast",
-                                  "else",
-                                  "enum",
-                                  "errno",
-                                  "explicit",
-                                  "export",
-                                  "extern",
-                                  "false",
-                                  "float",
-                                  "for",
-                                  "friend",
-                                  "goto",
-                                  "I",
-                                  "if",
-                                  "imaginary",
-                                  "inline",
-                                  "int",
-                                  "long",
-                                  "main",
-                                  "mutable",
-                                  "namespace",
-                                  "new",
-                                  "noexcept",
-                                  "noreturn",
-                                  "not",
-                                  "not_eq",
-                                  "nullptr",
-                                  "offsetof",
-                                  "operator",
-                                  "or",
-                                  "or_eq",
-                                  "private",
-                                  "protected",
-                                  "public",
-                                  "register",
-                                  "reinterpret_cast",
-                                  "requires",
-                                  "restrict",
-                                  "return",
-                                  "short",
-                                  "signed",
-                                  "sizeof",
-                                  "static",
-                                  "static_assert",
-                                  "static_cast",
-                                  "stderr",
-                                  "stdin",
-                                  "stdout",
-                                  "struct",
-                                  "switch",
-                                  "template",
-                                  "this",
-                                  "thread_local",
-                                  "throw",
-                                  "true",
-                                  "try",
-                                  "typedef",
-                                  "typeid",
-                                  "typename",
-                                  "typeof",
-                                  "typeof_unqual",
-                                  "union",
-                                  "unsigned",
-                                  "using",
-                                  "virtual",
-                                  "void",
-                                  "volatile",
-                                  "wchar_t",
-                                  "while",
-                                  "xor",
-                                  "xor_eq",
-                                  "EOF",
-                                  "NULL"};
+// program including this one might also include, each between spaces.
+constexpr char kTaken[] =
+    " _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32 _Decimal64 "
+    "_Generic _Imaginary _Noreturn _Static_assert _Thread_local alignas alignof and "
+    "and_eq asm assert auto bitand bitor bool break case catch char char16_t char32_t "
+    "char8_t class co_await co_return co_yield compl complex concept const const_cast "
+    "consteval constexpr constinit continue decltype default delete do double "
+    "dynamic_cast else enum errno explicit export extern false float for friend goto I "
+    "if imaginary inline int long main mutable namespace new noexcept noreturn not "
+    "not_eq nullptr offsetof operator or or_eq private protected public register "
+    "reinterpret_cast requires restrict return short signed sizeof static static_assert "
+    "static_cast stderr stdin stdout struct switch template this thread_local throw true "
+    "try typedef typeid typename typeof typeof_unqual union unsigned using virtual void "
+    "volatile wchar_t while xor xor_eq EOF NULL ";
 
 bool is_taken(const std::string& text) {
-  return std::any_of(std::begin(kTaken), std::end(kTaken),
-                     [&text](const char* taken) { return text == taken; });
+  return std::strstr(kTaken, (' ' + text + ' ').c_str()) != nullptr;
 }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
