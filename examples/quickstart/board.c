@@ -44,7 +44,10 @@ static __attribute__((noreturn)) void finish(int ok) {
 extern uint32_t data_load[], data_start[], data_end[], bss_start[], bss_end[];
 extern uint32_t stack_top[];
 
-static __attribute__((noreturn)) void reset(void) {
+/* The entry point that mps2-an385.ld names. */
+__attribute__((noreturn)) void reset(void);
+
+void reset(void) {
   const uint32_t* from = data_load;
   uint32_t* to = data_start;
   /* cppcheck-suppress comparePointers ; the map's symbols bound one region */

@@ -60,6 +60,12 @@ foreach(pair "CMakeLists.txt;cmake_block" "main.c;c_block")
       "as it is (less its licence line):\n--- README.md\n${${var}}--- ${file}\n${text}")
   endif()
 endforeach()
+# The quick start carries splash.bmp so that it can be copied alone.
+file(SHA256 ${quickstart}/splash.bmp copy)
+file(SHA256 ${MIVO_SOURCE_DIR}/examples/data/splash.bmp original)
+if(NOT copy STREQUAL original)
+  message(FATAL_ERROR "examples/quickstart/splash.bmp is not examples/data/splash.bmp")
+endif()
 if(NOT sh_block MATCHES "qemu-system-arm")
   message(FATAL_ERROR "README.md has no ```sh block after the quick start's that runs "
     "qemu-system-arm:\n${sh_block}")
