@@ -51,8 +51,8 @@ if grep -q '^every byte matches$' "$serial" 2>/dev/null; then
     if cmp "$build/unpacked.bmp" "$data"; then
       echo "($(wc -c <"$build/unpacked.bmp" | tr -d ' ') bytes, the same as splash.bmp)"
       # doc/small-chips.md shows the lines printed up to the bytes, the
-      # stray first character as "?".
-      { echo '```text'; sed "1s/.*/?/; /^$marker\$/q" "$serial"; echo '```'; } |
+      # stray first character, whatever byte it is, as "?".
+      { echo '```text'; LC_ALL=C sed "1s/.*/?/; /^$marker\$/q" "$serial"; echo '```'; } |
         MIVO_DOC_CHECK=1 "$root/scripts/doc-block.sh" "$root/doc/small-chips.md" stm8-serial
       exit
     fi
