@@ -329,7 +329,12 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
 
   EXPECT_EQ(r.status, status_after(c.signal));
   EXPECT_EQ(r.out, expected + printed("\n"));
-  EXPECT_EQ(r.err, "");
+  // Only the warnings of the files of "abc" packed before.
+  std::string warnings;
+  for (const std::string& name : c.before) {
+    warnings += grew(name, "33.3");
+  }
+  EXPECT_EQ(r.err, warnings);
   EXPECT_EQ(folder_entries(dir), complete);
   expect_complete_outputs(dir, c.before, c.phase, input);
 }
