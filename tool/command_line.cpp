@@ -5,7 +5,9 @@
 
 #include "header.h"
 
-const char kSynopsis[] = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
+const char kSynopsis[] =
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
+    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
 

@@ -429,13 +429,15 @@ struct CommandCase {
   std::vector<std::string> files;
   std::vector<std::string> packed;
   // What it writes to standard error.
-  std::string err;
+  std::string err{};
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
+const std::string kHelpStart =
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
+    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 // What a command line in error prints before the synopsis.
 std::string refused(const std::string& line) {
@@ -620,8 +622,10 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
-  for (const char* option : {"--best ", "--header ", "--name=IDENT ", "-q, --quiet ", "-h, --help ",
-                             "--version ", "-- ", "==> NAME <=="}) {
+  for (const char* option :
+       {"--best ", "--header ", "--name=IDENT ", "-d, --decode ", "-f, --force ",
+        "-O DIR, --output-dir=DIR", "-q, --quiet ", "-h, --help ", "--version ", "-- ",
+        "==> NAME <==", "mivo: FILE: REASON"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
