@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "console.h"
 #include "decoder.h"
@@ -27,12 +28,31 @@ struct Outcome {
   Sizes sizes;
 };
 
-// What the compression hands on to the later phases: its numbers and the
-// stream's file, which they read again.
+// An output under its final name.
+struct Made {
+  std::string name;
+  platform::FileId id;
+};
+
+// What the compression hands on to the later phases: its numbers, the
+// stream's file, which they read again, and the outputs made from it.
 struct Packed {
   Sizes sizes;
   platform::FileId stream;
+  std::vector<Made> made;
 };
+
+// Removes every output made from a stream that another program has
+// replaced, unless that program has replaced the output too.
+Failure replaced(const Names& names, const Packed& packed) {
+  std::string ignored;
+  for (const Made& made : packed.made) {
+    if (platform::id_of(made.name) == made.id) {
+      platform::remove_file(made.name, ignored);
+    }
+  }
+  return {text::packed_open_failed, names.packed, kReplaced};
+}
 
 // Opens `name` to read, which must be the file `expected` when that is
 // known; null with the failure `open_failed` otherwise.
@@ -95,10 +115,11 @@ bool finish(Failure failure, OutputFile& output, const std::string& done, Lines&
   return true;
 }
 
-// Commits `output`, made from the stream `packed`, and checks that the
-// stream still stands: an output of this run beside another program's
-// stream would not belong there, so it goes again.
-void commit_beside(const Names& names, const Packed& packed, OutputFile& output, OutputFile* header,
+// Commits `output` (and `header` unless it is null), made from the stream
+// `packed`, and checks that the stream still stands: an output beside
+// another program's stream would not belong there, so every output of
+// this run goes again then.
+void commit_beside(const Names& names, Packed& packed, OutputFile& output, OutputFile* header,
                    Failure& failure) {
   std::string reason;
   const bool committed =
@@ -107,19 +128,13 @@ void commit_beside(const Names& names, const Packed& packed, OutputFile& output,
     failure = {text::output_write_failed, output.final_name(), reason};
     return;
   }
-  if (platform::id_of(names.packed) == packed.stream) {
-    return;
-  }
-  const auto take_back = [&reason](const OutputFile& made) {
-    if (platform::id_of(made.final_name()) == made.id()) {
-      platform::remove_file(made.final_name(), reason);
-    }
-  };
-  take_back(output);
+  packed.made.push_back({output.final_name(), output.id()});
   if (header != nullptr) {
-    take_back(*header);
+    packed.made.push_back({header->final_name(), header->id()});
   }
-  failure = {text::packed_open_failed, names.packed, kReplaced};
+  if (platform::id_of(names.packed) != packed.stream) {
+    failure = replaced(names, packed);
+  }
 }
 
 // Writes the listing of `source`, the stream `packed`, to `listing`, and
@@ -190,7 +205,7 @@ bool compress(const Names& names, BufferCall encoder, bool header, Packed& packe
   if (run.failure.line == nullptr && !output.commit(reason)) {
     run.failure = {text::output_write_failed, names.packed, reason};
   }
-  packed = {run.sizes, output.id()};
+  packed = {run.sizes, output.id(), {}};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
@@ -201,7 +216,7 @@ bool compress(const Names& names, BufferCall encoder, bool header, Packed& packe
   return true;
 }
 
-bool list(const Names& names, const Packed& packed, const PackOptions& options, Lines& lines) {
+bool list(const Names& names, Packed& packed, const PackOptions& options, Lines& lines) {
   lines.begin(text::listing);
   Failure failure;
   std::FILE* const source =
@@ -238,7 +253,7 @@ bool list(const Names& names, const Packed& packed, const PackOptions& options, 
   return finish(failure, listing, text::done, lines);
 }
 
-bool decompress(const Names& names, const Packed& packed, Lines& lines) {
+bool decompress(const Names& names, Packed& packed, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
   Outcome run =
@@ -246,6 +261,8 @@ bool decompress(const Names& names, const Packed& packed, Lines& lines) {
                 text::packed_read_failed, unpacked, names.unpacked, OutputFile::Older::replace);
   if (run.failure.line == nullptr) {
     commit_beside(names, packed, unpacked, nullptr, run.failure);
+  } else if (run.failure.reason == kReplaced) {
+    run.failure = replaced(names, packed);
   }
   return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
