@@ -257,7 +257,7 @@ bool decompress(const Names& names, Packed& packed, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
   Outcome run =
-      run_codec(decode_buffer, names.packed, packed.stream, text::packed_open_failed,
+      run_codec(mivo_decode_buffer, names.packed, packed.stream, text::packed_open_failed,
                 text::packed_read_failed, unpacked, names.unpacked, OutputFile::Older::replace);
   if (run.failure.line == nullptr) {
     commit_beside(names, packed, unpacked, nullptr, run.failure);
@@ -305,7 +305,7 @@ bool unpack(const std::string& stream, const std::string& output, OutputFile::Ol
             Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  Outcome run = run_codec(decode_buffer, stream, {}, text::packed_open_failed,
+  Outcome run = run_codec(mivo_decode_buffer, stream, {}, text::packed_open_failed,
                           text::packed_read_failed, unpacked, output, older);
   std::string reason;
   if (run.failure.line == nullptr && !unpacked.commit(reason)) {
