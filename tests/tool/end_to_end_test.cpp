@@ -435,15 +435,6 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
-    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
-
-// What a command line in error prints before the synopsis.
-std::string refused(const std::string& line) {
-  return line + kHelpStart + "Try 'mivo --help' for more.\n";
-}
-
 const std::string kMissing = "圧縮中: 入力ファイルが開けません\n";
 const std::string kNoSuchFile = "mivo: missing.bin: No such file or directory\n";
 
@@ -451,10 +442,10 @@ const std::string kNoSuchFile = "mivo: missing.bin: No such file or directory\n"
 std::string kAbcGrew(const std::string& name) { return grew(name, "33.3"); }
 
 const CommandCase kCommands[] = {
-    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
-    {"ShortHelpIsHelp", {"-h"}, 0, true, kHelpStart, {}, {}},
-    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
-    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, synopsis_lines(), {}, {}},
+    {"ShortHelpIsHelp", {"-h"}, 0, true, synopsis_lines(), {}, {}},
+    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
+    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
      {"a.bin", "--version"},
      0,

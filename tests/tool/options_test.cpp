@@ -36,13 +36,6 @@ std::string exists_line(const std::string& name) {
   return "mivo: " + name + ": a file of that name exists (-f replaces it)\n";
 }
 
-std::string refused(const std::string& line) {
-  return line +
-         "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
-         "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n"
-         "Try 'mivo --help' for more.\n";
-}
-
 struct OptionRun {
   const char* name;
   std::vector<std::string> args;
