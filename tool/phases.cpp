@@ -105,7 +105,7 @@ Outcome run_codec(BufferCall call, const std::string& from, const platform::File
 
 // Prints how a phase ended, its result being `done`, once its outputs are
 // committed; abandons them when it failed.
-bool finish(Failure failure, OutputFile& output, const std::string& done, Lines& lines) {
+bool finish(const Failure& failure, OutputFile& output, const std::string& done, Lines& lines) {
   if (failure.line != nullptr) {
     output.abandon();
     lines.failed(failure);

@@ -50,9 +50,10 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   EXPECT_EQ(r.out, printed(c.console));
   const Bytes stream = encode(to_bytes(c.input));
   // A stream larger than its input is said on standard error.
-  EXPECT_EQ(r.err, stream.size() > c.input.size()
-                       ? grew("data.bin", percent_more(stream.size(), c.input.size()).c_str())
-                       : "");
+  EXPECT_EQ(r.err,
+            text_mode(stream.size() > c.input.size()
+                          ? grew("data.bin", percent_more(stream.size(), c.input.size()).c_str())
+                          : ""));
   if (c.stream != nullptr) {
     EXPECT_EQ(to_hex(stream), c.stream);
   }
@@ -592,7 +593,7 @@ TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
   } else {
     EXPECT_EQ(r.out, printed(c.console));
   }
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.err, text_mode(c.err));
   std::vector<std::string> expected = c.files;
   for (const std::string& f : c.packed) {
     const std::string packed = (dir + "/").append(f);

@@ -12,7 +12,8 @@
 std::string as_text(const Bytes& b);
 
 // Text as a text-mode stream writes it, which on Windows ends lines with
-// CR LF: the tool's console lines and the listing are written so.
+// CR LF: the tool's console lines, its lines on standard error and the
+// listing are written so.
 std::string text_mode(const std::string& text);
 
 // The bytes the tool prints for these console lines.
