@@ -184,7 +184,8 @@ std::string help_text() {
       const char* end = std::strchr(part, '\n');
       end = end != nullptr ? end : part + std::strlen(part);
       if (head.size() > kColumn) {
-        text += head + "\n";
+        head.back() = '\n';
+        text += head;
         head.clear();
       }
       head.resize(kColumn, ' ');
