@@ -216,6 +216,11 @@ bool compress(const Names& names, BufferCall encoder, bool header, Packed& packe
   return true;
 }
 
+HeaderOptions with_decoded_size(HeaderOptions options, std::uint64_t decoded_size) {
+  options.decoded_size = decoded_size;
+  return options;
+}
+
 bool list(const Names& names, Packed& packed, const PackOptions& options, Lines& lines) {
   lines.begin(text::listing);
   Failure failure;
@@ -243,7 +248,7 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
     return false;
   }
   failure = write_listing(source, names, sink, header_sink,
-                          {options.array, packed.sizes.consumed, {}}, packed);
+                          with_decoded_size(options.header_options, packed.sizes.consumed), packed);
   std::fclose(source);
   // The listing and the header stand together or not at all.
   if (failure.line == nullptr) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "header.h"
 #include "output_file.h"
 #include "pump.h"
 
@@ -29,9 +30,10 @@ std::string output_base(const std::string& input, const std::string& output_dir)
 struct PackOptions {
   // mivo_encode_buffer or mivo_encode_buffer_best.
   BufferCall encoder = nullptr;
-  // Whether the listing also writes NAME.h, and its array's name then.
+  // Whether the listing also writes NAME.h, and what it says then besides
+  // the stream; the decoded size is the compression's.
   bool header = false;
-  std::string array;
+  HeaderOptions header_options;
 };
 
 // The three phases; false when one failed, and then the later ones did not

@@ -40,7 +40,8 @@ bool run_names(const CommandLine& line) {
     } else if (line.decode) {
       done = unpack(name.text, decoded_name(name.text, line.output_dir), older, lines);
     } else {
-      options.array = line.array_name.empty() ? array_name_for(name.text) : line.array_name;
+      options.header_options.array =
+          line.array_name.empty() ? array_name_for(name.text) : line.array_name;
       done = pack(Names(name.text, line.output_dir), options, lines);
     }
     all_done = done && all_done;
