@@ -9,6 +9,8 @@
 
 #include "encoder_rule.h"
 
+#if MIVO_FAST_LOOP
+
 #if MIVO_WORDS
 /* The length of the match at distance d, up to the rule's limit, compared
  * four bytes at a time: c[-d..8 - d) against c[0..8). */
@@ -231,10 +233,9 @@ MIVO_NOINLINE void mivo_run_fast(int best, const uint8_t** at, const uint8_t* la
   mivo_run_with(best, at, last, out, oend, bits, count);
 }
 #else
-MIVO_INLINE void mivo_run_fast(int best, const uint8_t** at, const uint8_t* last, uint8_t** out,
-                               const uint8_t* oend, uint32_t* bits, unsigned* count) {
-  mivo_run_with(best, at, last, out, oend, bits, count);
-}
+#define mivo_run_fast mivo_run_with
+#endif
+
 #endif
 
 #endif
