@@ -9,8 +9,8 @@
 #
 # BUILD_DIR (default build/release) holds the mivo to measure. The assets
 # are committed: examples/data/splash.bmp, and bench/data's font, sound
-# sample, text and random bytes (bench/data/make_assets.py wrote the ones
-# it names).
+# sample, text and random bytes (bench/make_assets.cpp wrote the ones it
+# names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
