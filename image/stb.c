@@ -1,0 +1,28 @@
+/* SPDX-License-Identifier: MIT */
+/* The one translation unit that compiles stb's decoders and PNG writer,
+   with the choices that make their bytes the same on every platform. C, as
+   stb is written, and apart from the stage's own code, which only calls
+   it. */
+
+/* Only the four formats the stage reads: a file of another kind (TGA has
+   no signature at all) must be refused, not guessed at. */
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_ONLY_JPEG
+/* The SSE2 and NEON paths of the JPEG decoder round differently from its
+   plain C, so an x86, an ARM and a WebAssembly build would draw other
+   pixels from the same file. */
+#define STBI_NO_SIMD
+/* Memory only and 8-bit only; no failure strings, which stb keeps in a
+   global. */
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
