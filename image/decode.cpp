@@ -17,12 +17,48 @@ bool starts_with(const std::uint8_t* file, std::size_t size, const char* magic, 
   return size >= n && std::memcmp(file, magic, n) == 0;
 }
 
+bool is_jpeg(const std::uint8_t* file, std::size_t size) {
+  return starts_with(file, size, "\xff\xd8\xff", 3);
+}
+
 // Whether the file carries the signature of a format the stage reads; what
 // follows may still be damaged.
 bool is_image(const std::uint8_t* file, std::size_t size) {
   return starts_with(file, size, "\x89PNG\r\n\x1a\n", 8) || starts_with(file, size, "BM", 2) ||
          starts_with(file, size, "GIF87a", 6) || starts_with(file, size, "GIF89a", 6) ||
-         starts_with(file, size, "\xff\xd8\xff", 3);
+         is_jpeg(file, size);
+}
+
+// Whether every Huffman table that a JPEG's DHT segments define holds at
+// most 256 codes. Debian 12's stb_image stores a table's code sizes and
+// values in arrays of 257 and 256 bytes without checking the counts, which
+// a damaged file may make 4080, so such a file must not reach it. Every
+// FF C4 anywhere in the file is read as stb would read a DHT segment there
+// (a byte past the end reads as 0, as in stb), which also covers segments
+// between the scans of a progressive JPEG; a table that could overflow
+// anywhere refuses the file.
+bool huffman_tables_fit(const std::uint8_t* file, std::size_t size) {
+  const auto byte = [&](std::size_t at) { return at < size ? int(file[at]) : 0; };
+  for (std::size_t marker = 0; marker + 1 < size; ++marker) {
+    if (file[marker] != 0xFF || file[marker + 1] != 0xC4) {
+      continue;
+    }
+    std::size_t at = marker + 2;
+    long left = long(byte(at) << 8 | byte(at + 1)) - 2;
+    at += 2;
+    while (left > 0 && at < size) {
+      int codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i) {
+        codes += byte(at + i);
+      }
+      if (codes > 256) {
+        return false;
+      }
+      at += 17 + std::size_t(codes);
+      left -= 17 + codes;
+    }
+  }
+  return true;
 }
 
 struct StbFree {
@@ -45,7 +81,8 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   int height = 0;
   int channels = 0;
   // The header first, so that a few bytes cannot ask for gigabytes.
-  if (stbi_info_from_memory(file, length, &width, &height, &channels) == 0) {
+  if ((is_jpeg(file, size) && !huffman_tables_fit(file, size)) ||
+      stbi_info_from_memory(file, length, &width, &height, &channels) == 0) {
     return Error::damaged;
   }
   // A top-down BMP's header gives its height as a negative number, and so

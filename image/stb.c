@@ -20,6 +20,15 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_NO_FAILURE_STRINGS
+/* A damaged file can make stb read parts of its buffers that it never
+   wrote (palette entries past the file's palette, above all), which would
+   make the pixels depend on what memory held before. Its heap blocks come
+   zeroed, and CMakeLists.txt has its locals zeroed too, so such a file
+   gives the same pixels on every run and every platform. */
+#include <stdlib.h>
+#define STBI_MALLOC(size) calloc(1, size)
+#define STBI_REALLOC(block, size) realloc(block, size)
+#define STBI_FREE(block) free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
