@@ -125,9 +125,14 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
       const std::string lines =
           conversion_line(c, layout) + success_lines(stream.size(), c.bytes.size());
       const bool several = args.back() == "b.png";
-      EXPECT_EQ(r.out, quiet     ? ""
-                       : several ? printed(name_line("a.png") + lines + name_line("b.png") + lines)
-                                 : printed(lines));
+      std::string console = lines;
+      if (several) {
+        console = name_line("a.png");
+        console += lines;
+        console += name_line("b.png");
+        console += lines;
+      }
+      EXPECT_EQ(r.out, quiet ? "" : printed(console));
       for (const char* name : {"a.png", several ? "b.png" : "a.png"}) {
         EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream));
         EXPECT_EQ(read_file(dir + "/" + name + ".dec"), as_text(c.bytes));
