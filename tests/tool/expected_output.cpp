@@ -65,3 +65,7 @@ Bytes distinct_bytes(std::size_t n) {
   }
   return b;
 }
+
+std::string grew(const std::string& name, const char* percent) {
+  return "mivo: " + name + ": warning: the stream is " + percent + "% larger than the input\n";
+}

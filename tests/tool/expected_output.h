@@ -27,6 +27,9 @@ std::string success_lines(std::size_t packed, std::size_t plain);
 // The line that names each file when several are packed.
 std::string name_line(const std::string& name);
 
+// The warning on standard error for a file whose stream is larger than it.
+std::string grew(const std::string& name, const char* percent);
+
 // The listing of `stream` as the tool writes it, line ends included.
 std::string listing_of(const Bytes& stream);
 

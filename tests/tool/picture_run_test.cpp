@@ -151,12 +151,18 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
   const struct {
     const char* fixture;
     const char* line;
+    // The reason on standard error, after "mivo: p.png: ".
+    const char* reason;
   } cases[] = {
-      {"refused.text.png", "変換中: 画像ファイルではありません\n"},
-      {"refused.cut.png", "変換中: 画像ファイルが壊れています\n"},
-      {"refused.many.png", "変換中: 画像が大きすぎます\n"},
-      {"refused.huge.gif", "変換中: 画像が大きすぎます\n"},
-      {nullptr, "変換中: 入力ファイルが開けません\n"},
+      {"refused.text.png", "変換中: 画像ファイルではありません\n",
+       "not a PNG, BMP, GIF or JPEG file"},
+      {"refused.cut.png", "変換中: 画像ファイルが壊れています\n",
+       "the picture is damaged or cut short"},
+      {"refused.many.png", "変換中: 画像が大きすぎます\n",
+       "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {"refused.huge.gif", "変換中: 画像が大きすぎます\n",
+       "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {nullptr, "変換中: 入力ファイルが開けません\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -173,6 +179,7 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
         run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--header", "--preview", "p.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, printed(c.line));
+    EXPECT_EQ(r.err.rfind("mivo: p.png: " + std::string(c.reason), 0), 0u) << r.err;
     EXPECT_EQ(folder_entries(dir), before);
     EXPECT_EQ(read_file(dir + "/p.png.enc"), "older");
   }
