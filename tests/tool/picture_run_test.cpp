@@ -145,6 +145,23 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
   }
 }
 
+// -O takes every output of a picture, its preview too.
+TEST(ToolPicture, AnOutputFolderTakesThePreviewToo) {
+  const std::string dir = make_temp_dir();
+  const std::string picture = fixture("two.palette1.png");
+  write_file(dir + "/a.png", picture);
+  ASSERT_TRUE(make_folder(dir + "/out"));
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=mono-xbm", "--preview", "-O", "out", "a.png"});
+  EXPECT_EQ(r.status, 0);
+  img::Options o;
+  o.layout = img::Layout::mono_xbm;
+  EXPECT_EQ(read_file(dir + "/out/a.png.dec"), as_text(converted(picture, o).bytes));
+  EXPECT_EQ(folder_entries(dir + "/out"),
+            (std::vector<std::string>{"a.png.dec", "a.png.enc", "a.png.preview.png", "a.png.txt"}));
+  EXPECT_EQ(folder_entries(dir), (std::vector<std::string>{"a.png", "out"}));
+}
+
 // A file that is no picture, or a damaged or too large one, or none: its
 // line, status 1, and nothing written, not even over older outputs.
 TEST(ToolPicture, ARefusedPictureWritesNothing) {
