@@ -236,14 +236,15 @@ std::string help_text() {
     const std::string value = o.value != nullptr ? o.value : "";
     std::string head = "  ";
     if (!dash.empty()) {
-      head += dash + (value.empty() ? "" : " " + value) + ", ";
+      head.append(dash).append(value.empty() ? "" : " ").append(value).append(", ");
     }
-    head += std::string("--") + o.long_name + (value.empty() ? "" : "=" + value) + " ";
+    head.append("--").append(o.long_name).append(value.empty() ? "" : "=").append(value) += ' ';
     for (const char* part = o.help; *part != '\0';) {
       const char* end = std::strchr(part, '\n');
       end = end != nullptr ? end : part + std::strlen(part);
       if (head.size() > kColumn) {
-        text += head + "\n";
+        head.back() = '\n';
+        text += head;
         head.clear();
       }
       head.resize(kColumn, ' ');

@@ -109,7 +109,7 @@ bool OutputFile::commit_held(std::string& reason) {
   if (!done) {
     reason = platform::errno_reason();
   }
-  const platform::FileId id = platform::id_of(file_);
+  const platform::FileId made = platform::id_of(file_);
   done = done && platform::keep(file_, reason);
   if (std::fclose(file_) != 0 && done) {
     reason = platform::errno_reason();
@@ -124,7 +124,7 @@ bool OutputFile::commit_held(std::string& reason) {
     platform::remove_file(temporary_name_, ignored);
   }
   release_slot(slot_);
-  id_ = done ? id : platform::FileId();
+  id_ = done ? made : platform::FileId();
   return done;
 }
 

@@ -159,7 +159,7 @@ Failure read_whole(const std::string& name, const char* open_failed, const char*
 
 // Prints how a phase ended, its result being `done`, once its outputs are
 // committed; abandons them when it failed.
-bool finish(Failure failure, OutputFile& output, const std::string& done, Lines& lines) {
+bool finish(const Failure& failure, OutputFile& output, const std::string& done, Lines& lines) {
   if (failure.line != nullptr) {
     output.abandon();
     lines.failed(failure);
@@ -392,7 +392,7 @@ bool decompress(const Names& names, const PackOptions& options, const Picture* p
   lines.begin(text::decompressing);
   OutputFile unpacked;
   Outcome run =
-      run_codec(decode_buffer, names.packed, packed.stream, text::packed_open_failed,
+      run_codec(mivo_decode_buffer, names.packed, packed.stream, text::packed_open_failed,
                 text::packed_read_failed, unpacked, names.unpacked, OutputFile::Older::replace);
   if (run.failure.line == nullptr) {
     commit_beside(names, packed, unpacked, nullptr, run.failure);
@@ -458,7 +458,7 @@ bool unpack(const std::string& stream, const std::string& output, OutputFile::Ol
             Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  Outcome run = run_codec(decode_buffer, stream, {}, text::packed_open_failed,
+  Outcome run = run_codec(mivo_decode_buffer, stream, {}, text::packed_open_failed,
                           text::packed_read_failed, unpacked, output, older);
   std::string reason;
   if (run.failure.line == nullptr && !unpacked.commit(reason)) {

@@ -29,7 +29,7 @@ struct Names {
 std::string output_base(const std::string& input, const std::string& output_dir);
 
 struct PackOptions {
-  // encode_buffer or encode_buffer_best.
+  // mivo_encode_buffer or mivo_encode_buffer_best.
   BufferCall encoder = nullptr;
   // Whether the listing also writes NAME.h, and its array's name then.
   bool header = false;

@@ -24,7 +24,7 @@ bool run_names(const CommandLine& line) {
   const bool several = line.names.size() > 1;
   Lines lines(line.quiet);
   PackOptions options;
-  options.encoder = line.best ? encode_buffer_best : encode_buffer;
+  options.encoder = line.best ? mivo_encode_buffer_best : mivo_encode_buffer;
   options.header = line.header;
   options.image = line.image;
   options.picture = line.picture;

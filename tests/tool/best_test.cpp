@@ -21,7 +21,7 @@ Bytes best_stream(const Bytes& input) {
   Bytes out(MIVO_ENCODE_BOUND(input.size()));
   MemorySource source(input.data(), input.size());
   MemorySink sink(out.data(), out.size());
-  pump(encode_buffer_best, source, sink);
+  pump(mivo_encode_buffer_best, source, sink);
   out.resize(std::size_t(sink.written()));
   return out;
 }

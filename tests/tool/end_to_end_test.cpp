@@ -50,9 +50,10 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   EXPECT_EQ(r.out, printed(c.console));
   const Bytes stream = encode(to_bytes(c.input));
   // A stream larger than its input is said on standard error.
-  EXPECT_EQ(r.err, stream.size() > c.input.size()
-                       ? grew("data.bin", percent_more(stream.size(), c.input.size()).c_str())
-                       : "");
+  EXPECT_EQ(r.err,
+            text_mode(stream.size() > c.input.size()
+                          ? grew("data.bin", percent_more(stream.size(), c.input.size()).c_str())
+                          : ""));
   if (c.stream != nullptr) {
     EXPECT_EQ(to_hex(stream), c.stream);
   }
@@ -435,16 +436,6 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n"
-    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
-
-// What a command line in error prints before the synopsis.
-std::string refused(const std::string& line) {
-  return line + kHelpStart + "Try 'mivo --help' for more.\n";
-}
-
 const std::string kMissing = "圧縮中: 入力ファイルが開けません\n";
 const std::string kNoSuchFile = "mivo: missing.bin: No such file or directory\n";
 
@@ -452,10 +443,10 @@ const std::string kNoSuchFile = "mivo: missing.bin: No such file or directory\n"
 std::string kAbcGrew(const std::string& name) { return grew(name, "33.3"); }
 
 const CommandCase kCommands[] = {
-    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
-    {"ShortHelpIsHelp", {"-h"}, 0, true, kHelpStart, {}, {}},
-    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
-    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, synopsis_lines(), {}, {}},
+    {"ShortHelpIsHelp", {"-h"}, 0, true, synopsis_lines(), {}, {}},
+    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
+    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
      {"a.bin", "--version"},
      0,
@@ -645,7 +636,7 @@ TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
   } else {
     EXPECT_EQ(r.out, printed(c.console));
   }
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.err, text_mode(c.err));
   std::vector<std::string> expected = c.files;
   for (const std::string& f : c.packed) {
     const std::string packed = (dir + "/").append(f);
@@ -813,7 +804,7 @@ TEST_P(BestRun, WritesTheBestEncoderStreamWhichDecodesAndIsNoLarger) {
   const RunResult r = run_binary(MIVO_BINARY, dir,
                                  c.option_last ? std::vector<std::string>{"data.bin", "--best"}
                                                : std::vector<std::string>{"--best", "data.bin"});
-  const Bytes stream = drive(encode_step_best, to_bytes(c.input), whole()).output;
+  const Bytes stream = drive(mivo_encode_step_best, to_bytes(c.input), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, printed(success_lines(stream.size(), c.input.size())));
   EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
@@ -839,7 +830,7 @@ TEST(Tool, BestAppliesToEveryName) {
   write_file(dir + "/a.bin", run);
   write_file(dir + "/b.bin", run);
   const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "a.bin", "b.bin"});
-  const Bytes stream = drive(encode_step_best, to_bytes(run), whole()).output;
+  const Bytes stream = drive(mivo_encode_step_best, to_bytes(run), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir + "/a.bin.enc"), as_text(stream));
   EXPECT_EQ(read_file(dir + "/b.bin.enc"), as_text(stream));

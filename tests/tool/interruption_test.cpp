@@ -334,7 +334,7 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   for (const std::string& name : c.before) {
     warnings += grew(name, "33.3");
   }
-  EXPECT_EQ(r.err, warnings);
+  EXPECT_EQ(r.err, text_mode(warnings));
   EXPECT_EQ(folder_entries(dir), complete);
   expect_complete_outputs(dir, c.before, c.phase, input);
 }

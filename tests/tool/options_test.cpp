@@ -36,15 +36,6 @@ std::string exists_line(const std::string& name) {
   return "mivo: " + name + ": a file of that name exists (-f replaces it)\n";
 }
 
-std::string refused(const std::string& line) {
-  return line +
-         "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] "
-         "NAME...\n"
-         "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n"
-         "Try 'mivo --help' for more.\n";
-}
-
 struct OptionRun {
   const char* name;
   std::vector<std::string> args;
@@ -74,14 +65,15 @@ Files with(Files files, const Files& more) {
 // relative to `dir`.
 Files tree(const std::string& dir, const std::string& under = "") {
   Files files;
-  for (const std::string& entry : folder_entries(dir + "/" + under)) {
+  const std::string at = dir + "/";
+  for (const std::string& entry : folder_entries(at + under)) {
     const std::string name = under + entry;
-    if (is_folder(dir + "/" + name)) {
+    if (is_folder(at + name)) {
       files.emplace_back(name + kFolder, "");
       const Files inside = tree(dir, name + kFolder);
       files.insert(files.end(), inside.begin(), inside.end());
     } else {
-      files.emplace_back(name, read_file(dir + "/" + name).value_or("(unreadable)"));
+      files.emplace_back(name, read_file(at + name).value_or("(unreadable)"));
     }
   }
   std::sort(files.begin(), files.end());
@@ -262,7 +254,7 @@ TEST_P(OptionRunTest, PrintsItsLinesAndLeavesExactlyItsFiles) {
   const RunResult r = run_binary(MIVO_BINARY, dir, c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, printed(c.out));
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.err, text_mode(c.err));
   Files expected = c.after;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(tree(dir), expected);

@@ -117,10 +117,11 @@ TEST(Robustness, TwoRunsOnOneNameLeaveOneConsistentSet) {
     SCOPED_TRACE(round);
     const std::string dir = make_temp_dir();
     write_file(dir + "/a", input);
-    const std::string run = kTool + " -q --header a >/dev/null 2>&1";
-    const int status =
-        shell("cd " + quoted(dir) + " && (" + run + "; echo $? >first) & (cd " + quoted(dir) +
-              " && " + kTool + " -q --best --header a >/dev/null 2>&1; echo $? >second) & wait");
+    std::string race = "cd ";
+    race.append(quoted(dir)).append(" && (").append(kTool);
+    race.append(" -q --header a >/dev/null 2>&1; echo $? >first) & (").append(kTool);
+    race.append(" -q --best --header a >/dev/null 2>&1; echo $? >second) & wait");
+    const int status = shell(race);
     ASSERT_EQ(status, 0);
     expect_a_consistent_set(dir, input);
     if (read_file(dir + "/first") == "0\n" && read_file(dir + "/second") == "0\n") {
@@ -138,9 +139,10 @@ TEST(Robustness, OutputsTakeThePermissionsOfTheirInput) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/a", "abcabcabcabcabc");
     ASSERT_EQ(chmod((dir + "/a").c_str(), mode), 0);
-    ASSERT_EQ(shell("cd " + quoted(dir) + " && umask 022 && " + kTool +
-                    " -q --header a && mv a.enc b.enc && " + kTool + " -q -d b.enc"),
-              0);
+    std::string run = "cd ";
+    run.append(quoted(dir)).append(" && umask 022 && ").append(kTool);
+    run.append(" -q --header a && mv a.enc b.enc && ").append(kTool).append(" -q -d b.enc");
+    ASSERT_EQ(shell(run), 0);
     for (const char* name : {"a.txt", "a.h", "a.dec", "b.enc", "b"}) {
       struct stat info = {};
       ASSERT_EQ(stat((dir + "/" + name).c_str(), &info), 0) << name;
