@@ -313,8 +313,12 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   return true;
 }
 
-bool list(const Names& names, Packed& packed, const PackOptions& options,
-          const std::vector<std::string>& header_lines, Lines& lines) {
+HeaderOptions with_decoded_size(HeaderOptions options, std::uint64_t decoded_size) {
+  options.decoded_size = decoded_size;
+  return options;
+}
+
+bool list(const Names& names, Packed& packed, const PackOptions& options, Lines& lines) {
   lines.begin(text::listing);
   Failure failure;
   std::FILE* const source =
@@ -341,7 +345,7 @@ bool list(const Names& names, Packed& packed, const PackOptions& options,
     return false;
   }
   failure = write_listing(source, names, sink, header_sink,
-                          {options.array, packed.sizes.consumed, header_lines}, packed);
+                          with_decoded_size(options.header_options, packed.sizes.consumed), packed);
   std::fclose(source);
   // The listing and the header stand together or not at all.
   if (failure.line == nullptr) {
@@ -428,20 +432,23 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Packed packed;
   if (!options.image) {
     return compress(names, options, nullptr, packed, lines) &&
-           list(names, packed, options, {}, lines) &&
+           list(names, packed, options, lines) &&
            decompress(names, options, nullptr, packed, lines);
   }
   Picture picture;
   if (!convert(names, options, picture, lines)) {
     return false;
   }
+  // The header says the picture's size, known only now.
+  PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
-  const std::vector<std::string> header_lines =
-      options.header ? mivo::image::header_lines(options.array, c.width, c.height, options.picture)
-                     : std::vector<std::string>();
-  return compress(names, options, &picture, packed, lines) &&
-         list(names, packed, options, header_lines, lines) &&
-         decompress(names, options, &picture, packed, lines);
+  for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
+                                                           c.height, options.picture)) {
+    with_size.header_options.extra_lines.push_back(line);
+  }
+  return compress(names, with_size, &picture, packed, lines) &&
+         list(names, packed, with_size, lines) &&
+         decompress(names, with_size, &picture, packed, lines);
 }
 
 std::string decoded_name(const std::string& stream, const std::string& output_dir) {

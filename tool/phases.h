@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "header.h"
 #include "image.h"
 #include "output_file.h"
 #include "pump.h"
@@ -31,9 +32,10 @@ std::string output_base(const std::string& input, const std::string& output_dir)
 struct PackOptions {
   // mivo_encode_buffer or mivo_encode_buffer_best.
   BufferCall encoder = nullptr;
-  // Whether the listing also writes NAME.h, and its array's name then.
+  // Whether the listing also writes NAME.h, and what it says then besides
+  // the stream; the decoded size is the compression's.
   bool header = false;
-  std::string array;
+  HeaderOptions header_options;
   // With `image`, NAME is a picture: a conversion phase comes first, and
   // its bytes are packed in place of the file's; one that fails writes
   // nothing at all. With `preview` too, NAME.preview.png is drawn from

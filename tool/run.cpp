@@ -35,7 +35,9 @@ bool run_names(const CommandLine& line) {
     if (several) {
       lines.name(name.text);
     }
-    const char* const start = line.decode ? text::decompressing : text::compressing;
+    const char* const start = line.decode  ? text::decompressing
+                              : line.image ? text::converting
+                                           : text::compressing;
     bool done = false;
     if (!name.intact) {
       lines.begin(start);
@@ -43,7 +45,8 @@ bool run_names(const CommandLine& line) {
     } else if (line.decode) {
       done = unpack(name.text, decoded_name(name.text, line.output_dir), older, lines);
     } else {
-      options.array = line.array_name.empty() ? array_name_for(name.text) : line.array_name;
+      options.header_options.array =
+          line.array_name.empty() ? array_name_for(name.text) : line.array_name;
       done = pack(Names(name.text, line.output_dir), options, lines);
     }
     all_done = done && all_done;

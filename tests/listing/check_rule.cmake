@@ -3,8 +3,9 @@
 # tool and checks what mivo_listing() ran and when: each input once, quiet,
 # with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again, or one whose options changed; all of them
-# again when the tool changed; and a clear configure error for two inputs of
-# one name, for a picture's options without IMAGE and for a missing tool.
+# again when the tool changed; a clear configure error for two inputs of
+# one name, for a picture's options without IMAGE and for a missing tool;
+# a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(src ${WORK_DIR}/src)
@@ -163,3 +164,17 @@ if(NOT configured EQUAL 0)
 endif()
 build(${WORK_DIR}/target)
 expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q -- c.bin")
+
+# A pack that fails fails the build.
+set(failing ${WORK_DIR}/failing_mivo.sh)
+file(WRITE ${failing} "#!/bin/sh\necho 'mivo: c.bin: No such file or directory' >&2\nexit 1\n")
+file(CHMOD ${failing} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+configure(${WORK_DIR}/failing default-tool ${nowhere} -DMIVO_TOOL=${failing})
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with a failing MIVO_TOOL failed:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/failing RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a build whose pack failed succeeded:\n${out}")
+endif()

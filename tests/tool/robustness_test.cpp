@@ -91,7 +91,9 @@ TEST(Robustness, ASignalAtAnyRenameOrCloseLeavesFilesThatBelongTogether) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/a", input);
         const int status =
-            shell("cd " + quoted(dir) + " && strace -o /dev/null -e trace=" + call +
+            // A sanitized build's leak check cannot run under a tracer.
+            shell("cd " + quoted(dir) +
+                  " && ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=" + call +
                   " -e inject=" + call + ":signal=" + signal + ":when=" + std::to_string(when) +
                   " " + kTool + " -q --header a >/dev/null 2>&1");
         EXPECT_TRUE(status == 0 || status >= 128) << status;
