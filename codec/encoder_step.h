@@ -1,11 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 /* Private to encode_step and mivo_encode_step_best: the step of either
- * rule. */
+ * rule. Each of their sources includes it once, with MIVO_STEP naming the
+ * call and MIVO_BEST its rule (0 or 1), so the rule is a constant in the
+ * call on every compiler and no compiler needs to inline a body. */
 #ifndef MIVO_ENCODER_STEP_H
 #define MIVO_ENCODER_STEP_H
 
 #include "encoder.h"
-#include "encoder_rule.h"
+#include "encoder_window.h"
 
 /* Fields live in locals for the whole call and go back to the record at
  * the end: a store through a byte pointer (the output) could alias any
@@ -19,18 +21,19 @@
  * code not yet placed. The caller's output byte is only ever written when
  * a byte is handed over, so each call depends on nothing but the record
  * and the input. */
-MIVO_INLINE CodecResult mivo_encode_steps(int best, CodecState* s, uint8_t* out,
-                                          const uint8_t* in, uint32_t len, int32_t* counter) {
+CodecResult MIVO_STEP(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
+                      int32_t* counter) {
+  const int best = MIVO_BEST;
   /* `filled` and `mark` change at most once per input byte and stay in the
    * record, which leaves registers for the rest on small cores.
    * Out-of-range values are only ever stray ones, so the record is written
    * only then. */
   int32_t run = s->filled <= 0 ? 8 : s->run;
   uint32_t code_bits = s->code_bits;
-  unsigned code_len = s->code_len;
+  uint_fast8_t code_len = s->code_len;
   uint32_t in_pos = s->in_pos;
-  unsigned out_pos = s->out_pos != 0 ? 1u : 0u;
-  unsigned out_bit = s->out_bit & 7u;
+  uint_fast8_t out_pos = s->out_pos != 0 ? 1u : 0u;
+  uint_fast8_t out_bit = (uint_fast8_t)(s->out_bit & 7u);
   CodecResult result;
   if ((uint32_t)s->filled > 24) {
     s->filled = s->filled < 0 ? 0 : 24;
@@ -43,14 +46,19 @@ MIVO_INLINE CodecResult mivo_encode_steps(int best, CodecState* s, uint8_t* out,
   }
 
   for (;;) {
-    unsigned room;
+    uint_fast8_t room;
     if (code_len == 0) {
       uint32_t code;
-      unsigned i;
       /* Refill the lookahead slots the last code freed, the first byte owed
        * in the highest one. At the end of input the bytes owed never come:
        * their slots stay empty and `mark` counts them. */
-      if (len == 0) {
+      if (run == 1 && in_pos < len) {
+        /* After a literal or a one-byte match, the commonest case: one byte
+         * into the lowest slot. */
+        s->window[0] = in[in_pos++];
+        run = 0;
+        s->filled += s->filled < 24 ? 1 : 0;
+      } else if (len == 0) {
         s->mark = (uint8_t)(s->mark + run);
         run = 0;
       } else {
@@ -73,7 +81,11 @@ MIVO_INLINE CodecResult mivo_encode_steps(int best, CodecState* s, uint8_t* out,
         result = CODEC_DONE;
         break;
       }
+#if MIVO_WINDOW_WORDS
+      code = mivo_search_window(best, s->window, (int)s->filled, 8 - s->mark);
+#else
       code = choose_code(best, s->window + 7, -1, (int)s->filled, 8 - s->mark);
+#endif
       code_bits |= code << (8 * out_pos + out_bit);
       code_len = MIVO_CODE_WIDTH(code);
       run = (int32_t)MIVO_CODE_RUN(code);
@@ -81,9 +93,7 @@ MIVO_INLINE CodecResult mivo_encode_steps(int best, CodecState* s, uint8_t* out,
        * the history and the oldest history bytes drop out; the low `run`
        * slots keep their stale values until the bytes owed overwrite
        * them. */
-      for (i = 24; --i >= (unsigned)run;) {
-        s->window[i] = s->window[i - (unsigned)run];
-      }
+      mivo_shift_window(s->window, (unsigned)run);
     }
 
     /* Place the code's bits. A byte completed here stays in the record

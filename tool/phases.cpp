@@ -26,7 +26,7 @@ std::string base_name(const std::string& name) {
 // How a phase ended: its failure, if any, and its numbers.
 struct Outcome {
   Failure failure;
-  Sizes sizes;
+  PhaseCounts sizes;
 };
 
 // An output under its final name.
@@ -38,7 +38,7 @@ struct Made {
 // What the compression hands on to the later phases: its numbers, the
 // stream's file, which they read again, and the outputs made from it.
 struct Packed {
-  Sizes sizes;
+  PhaseCounts sizes;
   platform::FileId stream;
   std::vector<Made> made;
 };

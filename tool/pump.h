@@ -19,14 +19,14 @@ enum class PumpError { none, read, write };
 
 // A phase's numbers, from the pump to its console line and the phases
 // after it.
-struct Sizes {
+struct PhaseCounts {
   // Bytes the call produced, which is the number handed to the sink.
   std::uint64_t total = 0;
   // Bytes taken from the source.
   std::uint64_t consumed = 0;
 };
 
-struct PumpResult : Sizes {
+struct PumpResult : PhaseCounts {
   PumpError error = PumpError::none;
 };
 

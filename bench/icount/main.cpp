@@ -359,19 +359,20 @@ extern "C" bool board_main() {
     ok &= run("decode", "whole", in.name, decode_whole, in.stream, in.raw, in.raw.size);
     ok &= run("decode", "bytewise", in.name, decode_bytewise, in.stream, in.raw, in.raw.size);
     ok &= run("decode", "mivo_decode", in.name, decode_one_shot, in.stream, in.raw, in.raw.size);
-    ok &= run("decode", "mivo_decode_buffer", in.name, decode_pieces, in.stream, in.raw, in.raw.size);
+    ok &=
+        run("decode", "mivo_decode_buffer", in.name, decode_pieces, in.stream, in.raw, in.raw.size);
     ok &= run("encode", "encode_step", in.name, encode_whole<encode_step>, in.raw, in.stream,
               in.raw.size);
-    ok &= run("encode", "mivo_encode_step_best", in.name, encode_whole<mivo_encode_step_best>, in.raw,
-              in.best, in.raw.size);
+    ok &= run("encode", "mivo_encode_step_best", in.name, encode_whole<mivo_encode_step_best>,
+              in.raw, in.best, in.raw.size);
     ok &= run("encode", "mivo_encode", in.name, encode_one_shot<mivo_encode>, in.raw, in.stream,
               in.raw.size);
     ok &= run("encode", "mivo_encode_best", in.name, encode_one_shot<mivo_encode_best>, in.raw,
               in.best, in.raw.size);
-    ok &= run("encode", "mivo_encode_buffer", in.name, encode_pieces<mivo_encode_buffer>, in.raw, in.stream,
-              in.raw.size);
-    ok &= run("encode", "mivo_encode_buffer_best", in.name, encode_pieces<mivo_encode_buffer_best>, in.raw,
-              in.best, in.raw.size);
+    ok &= run("encode", "mivo_encode_buffer", in.name, encode_pieces<mivo_encode_buffer>, in.raw,
+              in.stream, in.raw.size);
+    ok &= run("encode", "mivo_encode_buffer_best", in.name, encode_pieces<mivo_encode_buffer_best>,
+              in.raw, in.best, in.raw.size);
   }
   const bool checked = buffer_calls_match_the_step();
   print(checked ? "the buffer calls match decode_step on random bit strings\n"

@@ -48,7 +48,8 @@ const Row kDecodeRows[] = {
     {"decode", "whole", "mivo, whole buffer as input"},
     {"decode", "bytewise", "mivo `decode_step`, one packed byte per call"},
     {"decode", "mivo_decode", "mivo `mivo_decode`, one call"},
-    {"decode", "mivo_decode_buffer", "mivo `mivo_decode_buffer`, whole stream, 64-byte output pieces"},
+    {"decode", "mivo_decode_buffer",
+     "mivo `mivo_decode_buffer`, whole stream, 64-byte output pieces"},
 };
 const Row kEncodeRows[] = {
     {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
