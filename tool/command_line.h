@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image.h"
+
 struct Argument {
   std::string text;
   // False when the system could not hand the argument over unchanged (on
@@ -34,6 +36,12 @@ struct CommandLine {
   // The folder every output goes to (-O), or empty for each input's own.
   std::string output_dir;
   bool output_dir_given = false;
+  // --image: each NAME is a picture, converted into this layout with these
+  // options before it is packed; --preview also draws NAME.preview.png.
+  bool image = false;
+  mivo::image::Options picture;
+  bool threshold_given = false;
+  bool preview = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "decoder.h"
 #include "header.h"
+#include "image.h"
 #include "listing.h"
 #include "platform.h"
 #include "report.h"
@@ -40,6 +41,13 @@ struct Packed {
   PhaseCounts sizes;
   platform::FileId stream;
   std::vector<Made> made;
+};
+
+// What the conversion of a picture hands on: its bytes, its size, and the
+// permission bits of its file, which the outputs take.
+struct Picture {
+  mivo::image::Converted converted;
+  unsigned permissions = 0;
 };
 
 // Removes every output made from a stream that another program has
@@ -101,6 +109,52 @@ Outcome run_codec(BufferCall call, const std::string& from, const platform::File
   }
   outcome.sizes = r;
   return outcome;
+}
+
+// Runs `call` over a picture's converted bytes into `output`, opened under
+// `to`; run_codec for bytes in memory.
+Outcome run_codec_on(BufferCall call, const Picture& picture, OutputFile& output,
+                     const std::string& to) {
+  Outcome outcome;
+  std::string reason;
+  std::FILE* const sink = output.open(to, OutputFile::Mode::binary, OutputFile::Older::replace,
+                                      picture.permissions, reason);
+  if (sink == nullptr) {
+    outcome.failure = {text::output_open_failed, to, reason};
+    return outcome;
+  }
+  const std::vector<std::uint8_t>& bytes = picture.converted.bytes;
+  const PumpResult r = pump_memory(call, bytes.data(), bytes.size(), sink);
+  if (r.error != PumpError::none) {
+    outcome.failure = {text::output_write_failed, to, platform::errno_reason()};
+  }
+  outcome.sizes = r;
+  return outcome;
+}
+
+// Reads the whole file `name` into `bytes`, and its permission bits into
+// `permissions`; the failures are `open_failed` and `read_failed`.
+Failure read_whole(const std::string& name, const char* open_failed, const char* read_failed,
+                   std::vector<std::uint8_t>& bytes, unsigned& permissions) {
+  std::string reason;
+  std::FILE* const source = platform::open_to_read(name, reason);
+  if (source == nullptr) {
+    return {open_failed, name, reason};
+  }
+  permissions = platform::permissions_of(source);
+  constexpr std::size_t kBlock = std::size_t(1) << 16;
+  std::size_t n = 0;
+  do {
+    bytes.resize(bytes.size() + kBlock);
+    n = std::fread(bytes.data() + bytes.size() - kBlock, 1, kBlock, source);
+    bytes.resize(bytes.size() - kBlock + n);
+  } while (n == kBlock);
+  Failure failure;
+  if (std::ferror(source) != 0) {
+    failure = {read_failed, name, platform::errno_reason()};
+  }
+  std::fclose(source);
+  return failure;
 }
 
 // Prints how a phase ended, its result being `done`, once its outputs are
@@ -186,19 +240,62 @@ Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing,
   return failure;
 }
 
-bool compress(const Names& names, BufferCall encoder, bool header, Packed& packed, Lines& lines) {
+const char* image_failure(mivo::image::Error error) {
+  switch (error) {
+    case mivo::image::Error::not_an_image:
+      return text::not_an_image;
+    case mivo::image::Error::too_large:
+      return text::image_too_large;
+    default:
+      return text::image_damaged;
+  }
+}
+
+// The conversion phase: NAME read whole and converted into `picture`.
+bool convert(const Names& names, const PackOptions& options, Picture& picture, Lines& lines) {
+  lines.begin(text::converting);
+  std::vector<std::uint8_t> file;
+  const Failure failure = read_whole(names.input, text::input_open_failed, text::input_read_failed,
+                                     file, picture.permissions);
+  if (failure.line != nullptr) {
+    lines.failed(failure);
+    return false;
+  }
+  mivo::image::Converted& c = picture.converted;
+  c = mivo::image::convert(file.data(), file.size(), options.picture);
+  if (c.error != mivo::image::Error::none) {
+    lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
+    return false;
+  }
+  const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                           mivo::image::layout_name(options.picture.layout);
+  std::string done = text::done_picture;
+  done.replace(done.find("%s"), 2, what);
+  lines.done(fill_size(done.c_str(), c.bytes.size()));
+  return true;
+}
+
+// The compression of NAME, or of `picture`'s bytes in its place unless it
+// is null.
+bool compress(const Names& names, const PackOptions& options, const Picture* picture,
+              Packed& packed, Lines& lines) {
   lines.begin(text::compressing);
   OutputFile output;
-  Outcome run =
-      run_codec(encoder, names.input, {}, text::input_open_failed, text::input_read_failed, output,
-                names.packed, OutputFile::Older::replace);
+  const BufferCall encoder = options.encoder;
+  const bool header = options.header;
+  Outcome run = picture != nullptr ? run_codec_on(encoder, *picture, output, names.packed)
+                                   : run_codec(encoder, names.input, {}, text::input_open_failed,
+                                               text::input_read_failed, output, names.packed,
+                                               OutputFile::Older::replace);
   // The files made from an older stream go before the new one takes its
   // name, so that however the run ends, none stands beside a stream it was
   // not made from.
   std::string reason;
-  for (const std::string* const stale : {&names.listing, &names.unpacked, &names.header}) {
-    if (run.failure.line == nullptr && (stale != &names.header || header) &&
-        !remove_stale(*stale, reason)) {
+  for (const std::string* const stale :
+       {&names.listing, &names.unpacked, &names.header, &names.preview}) {
+    const bool written = (stale != &names.header || header) &&
+                         (stale != &names.preview || (picture != nullptr && options.preview));
+    if (run.failure.line == nullptr && written && !remove_stale(*stale, reason)) {
       run.failure = {text::output_open_failed, *stale, reason};
     }
   }
@@ -258,7 +355,44 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
   return finish(failure, listing, text::done, lines);
 }
 
-bool decompress(const Names& names, Packed& packed, Lines& lines) {
+// NAME.preview.png drawn from NAME.dec as it stands, a picture of
+// `converted`'s size and `layout`.
+Failure write_preview(const Names& names, const mivo::image::Converted& converted,
+                      mivo::image::Layout layout) {
+  std::vector<std::uint8_t> unpacked;
+  unsigned permissions = 0;
+  Failure failure = read_whole(names.unpacked, text::output_write_failed, text::output_write_failed,
+                               unpacked, permissions);
+  std::vector<std::uint8_t> png;
+  const mivo::image::Error error =
+      failure.line != nullptr
+          ? mivo::image::Error::none
+          : mivo::image::preview_png(unpacked.data(), unpacked.size(), converted.width,
+                                     converted.height, layout, png);
+  if (failure.line != nullptr || error != mivo::image::Error::none) {
+    return failure.line != nullptr
+               ? failure
+               : Failure{text::output_write_failed, names.unpacked, mivo::image::message(error)};
+  }
+  OutputFile output;
+  std::string reason;
+  std::FILE* const sink = output.open(names.preview, OutputFile::Mode::binary,
+                                      OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr) {
+    return {text::output_open_failed, names.preview, reason};
+  }
+  if (std::fwrite(png.data(), 1, png.size(), sink) != png.size()) {
+    failure = {text::output_write_failed, names.preview, platform::errno_reason()};
+  } else if (!output.commit(reason)) {
+    failure = {text::output_write_failed, names.preview, reason};
+  }
+  output.abandon();
+  return failure;
+}
+
+// The decompression, and the preview of `picture` after it when asked.
+bool decompress(const Names& names, const PackOptions& options, const Picture* picture,
+                Packed& packed, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
   Outcome run =
@@ -268,6 +402,9 @@ bool decompress(const Names& names, Packed& packed, Lines& lines) {
     commit_beside(names, packed, unpacked, nullptr, run.failure);
   } else if (run.failure.reason == kReplaced) {
     run.failure = replaced(names, packed);
+  }
+  if (run.failure.line == nullptr && picture != nullptr && options.preview) {
+    run.failure = write_preview(names, picture->converted, options.picture.layout);
   }
   return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
@@ -288,12 +425,30 @@ Names::Names(const std::string& input, const std::string& output_dir)
       packed(output_base(input, output_dir) + ".enc"),
       listing(output_base(input, output_dir) + ".txt"),
       unpacked(output_base(input, output_dir) + ".dec"),
-      header(output_base(input, output_dir) + ".h") {}
+      header(output_base(input, output_dir) + ".h"),
+      preview(output_base(input, output_dir) + ".preview.png") {}
 
 bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Packed packed;
-  return compress(names, options.encoder, options.header, packed, lines) &&
-         list(names, packed, options, lines) && decompress(names, packed, lines);
+  if (!options.image) {
+    return compress(names, options, nullptr, packed, lines) &&
+           list(names, packed, options, lines) &&
+           decompress(names, options, nullptr, packed, lines);
+  }
+  Picture picture;
+  if (!convert(names, options, picture, lines)) {
+    return false;
+  }
+  // The header says the picture's size, known only now.
+  PackOptions with_size = options;
+  const mivo::image::Converted& c = picture.converted;
+  for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
+                                                           c.height, options.picture)) {
+    with_size.header_options.extra_lines.push_back(line);
+  }
+  return compress(names, with_size, &picture, packed, lines) &&
+         list(names, packed, with_size, lines) &&
+         decompress(names, with_size, &picture, packed, lines);
 }
 
 std::string decoded_name(const std::string& stream, const std::string& output_dir) {

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "header.h"
+#include "image.h"
 #include "output_file.h"
 #include "pump.h"
 
@@ -21,6 +22,7 @@ struct Names {
   std::string listing;
   std::string unpacked;
   std::string header;
+  std::string preview;
 };
 
 // Where the files made from `input` go, less their suffix: `input` itself,
@@ -34,6 +36,13 @@ struct PackOptions {
   // the stream; the decoded size is the compression's.
   bool header = false;
   HeaderOptions header_options;
+  // With `image`, NAME is a picture: a conversion phase comes first, and
+  // its bytes are packed in place of the file's; one that fails writes
+  // nothing at all. With `preview` too, NAME.preview.png is drawn from
+  // NAME.dec once it stands, within the decompression phase.
+  bool image = false;
+  mivo::image::Options picture;
+  bool preview = false;
 };
 
 // The three phases; false when one failed, and then the later ones did not

@@ -26,13 +26,18 @@ bool run_names(const CommandLine& line) {
   PackOptions options;
   options.encoder = line.best ? mivo_encode_buffer_best : mivo_encode_buffer;
   options.header = line.header;
+  options.image = line.image;
+  options.picture = line.picture;
+  options.preview = line.preview;
   const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
   bool all_done = true;
   for (const Argument& name : line.names) {
     if (several) {
       lines.name(name.text);
     }
-    const char* const start = line.decode ? text::decompressing : text::compressing;
+    const char* const start = line.decode  ? text::decompressing
+                              : line.image ? text::converting
+                                           : text::compressing;
     bool done = false;
     if (!name.intact) {
       lines.begin(start);
