@@ -30,6 +30,9 @@
  * into the bytes it covers. The smallest streams (best) examine d up to
  * every byte already encoded, at most 16, and m up to the lookahead: a
  * match may then repeat bytes it has just produced. */
+/* `best` is tested as C tests an int: spelled `best != 0`, SDCC keeps one
+ * more byte of the 8051's internal RAM, which mivo_encode_buffer lacks. */
+/* NOLINTBEGIN(readability-implicit-bool-conversion) */
 MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int filled,
                                  int lookahead) {
   const int history = filled - lookahead;
@@ -66,5 +69,6 @@ MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int fi
   }
   return length == 0 ? MIVO_LITERAL_CODE(next[0]) : MIVO_MATCH_CODE(distance, length);
 }
+/* NOLINTEND(readability-implicit-bool-conversion) */
 
 #endif
