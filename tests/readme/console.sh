@@ -15,7 +15,8 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/session" "$work/run" || exit 1
 ln -s "$mivo" "$work/bin/mivo" || exit 1
-cp "$source/examples/data/splash.bmp" "$source/bench/data/alice-8k.txt" "$work/run/" || exit 1
+cp "$source/examples/data/splash.bmp" "$source/examples/data/splash.png" \
+  "$source/bench/data/alice-8k.txt" "$work/run/" || exit 1
 
 awk -v dir="$work/session" '
   /^```console$/ { on = 1; next }
