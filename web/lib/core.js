@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// mivo's calls on Uint8Arrays, over the WebAssembly module that holds the
+// codec and the tool's own listing and header writers. This file is the
+// body of both the npm package's ES module and the page's script (a page
+// opened from a folder cannot load modules), so it neither imports nor
+// exports: each of the two wraps it.
+
+// The module's imports are the C++ library's ways out when memory runs
+// out, which end the call, and the note that memory grew, which needs no
+// answer here: every view of memory is taken afresh after each call.
+function mivoImports(module) {
+  const imports = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== "function") {
+      throw new Error(`mivo: the WebAssembly module imports a ${kind}, ${from}.${name}`);
+    }
+    imports[from] = imports[from] || {};
+    imports[from][name] =
+      name === "emscripten_notify_memory_growth"
+        ? () => {}
+        : () => {
+            throw new Error("mivo: out of memory");
+          };
+  }
+  return imports;
+}
+
+// The calls of the module compiled from `wasm` (its bytes).
+async function mivoInstantiate(wasm) {
+  const module = await WebAssembly.compile(wasm);
+  const instance = await WebAssembly.instantiate(module, mivoImports(module));
+  return mivoBind(instance.exports);
+}
+
+function mivoBind(w) {
+  w._initialize();
+  const utf8 = new TextEncoder();
+  const text = new TextDecoder();
+
+  const resultView = () =>
+    new Uint8Array(w.memory.buffer, w.mivo_web_result(), w.mivo_web_result_size() >>> 0);
+  const resultBytes = () => resultView().slice();
+  const resultText = () => text.decode(resultView());
+
+  // Runs call(address) with a copy of `bytes` in the module's memory.
+  function withCopy(bytes, call) {
+    const address = w.mivo_web_alloc(bytes.length);
+    if (address === 0) {
+      throw new Error("mivo: out of memory");
+    }
+    try {
+      new Uint8Array(w.memory.buffer, address, bytes.length).set(bytes);
+      return call(address);
+    } finally {
+      w.mivo_web_free(address);
+    }
+  }
+  const withString = (string, call) => withCopy(utf8.encode(`${string}\0`), call);
+
+  function bytesOf(input, what) {
+    if (!(input instanceof Uint8Array)) {
+      throw new TypeError(`mivo: ${what} must be a Uint8Array`);
+    }
+    return input;
+  }
+
+  function encode(input, options = {}) {
+    const bytes = bytesOf(input, "the input");
+    const ok = withCopy(bytes, (address) =>
+      w.mivo_web_encode(address, bytes.length, options.best ? 1 : 0),
+    );
+    if (!ok) {
+      throw new RangeError("mivo: the input is too long for one stream");
+    }
+    return resultBytes();
+  }
+
+  function decode(stream) {
+    const bytes = bytesOf(stream, "the stream");
+    if (!withCopy(bytes, (address) => w.mivo_web_decode(address, bytes.length))) {
+      throw new RangeError("mivo: the stream is too long to decode in one piece");
+    }
+    return resultBytes();
+  }
+
+  function listing(stream) {
+    const bytes = bytesOf(stream, "the stream");
+    withCopy(bytes, (address) => w.mivo_web_listing(address, bytes.length));
+    return resultText();
+  }
+
+  function arrayName(fileName) {
+    withString(fileName, (address) => w.mivo_web_array_name(address));
+    return resultText();
+  }
+
+  function isArrayName(name) {
+    return withString(name, (address) => w.mivo_web_is_array_name(address)) === 1;
+  }
+
+  // The same words as the tool's for --name.
+  function checkedArrayName(name) {
+    if (!isArrayName(name)) {
+      throw new Error(
+        `mivo: '${name}' cannot name the array: it must be a C identifier and no keyword`,
+      );
+    }
+    return name;
+  }
+
+  function header(stream, options) {
+    const bytes = bytesOf(stream, "the stream");
+    const array = checkedArrayName(options.array);
+    const decodedSize = options.decodedSize === undefined ? decode(bytes).length : options.decodedSize;
+    withCopy(bytes, (address) =>
+      withString(array, (name) => w.mivo_web_header(address, bytes.length, decodedSize, name)),
+    );
+    return resultText();
+  }
+
+  // All that `mivo --header [--best] [--name=IDENT] FILE` writes for the
+  // bytes of FILE, and whether the stream decodes to them again.
+  function pack(input, options = {}) {
+    const bytes = bytesOf(input, "the input");
+    const array =
+      options.name !== undefined && options.name !== ""
+        ? checkedArrayName(options.name)
+        : arrayName(options.file === undefined ? "" : options.file);
+    const stream = encode(bytes, options);
+    const decoded = decode(stream);
+    const roundTrip =
+      decoded.length === bytes.length && decoded.every((byte, i) => byte === bytes[i]);
+    return {
+      stream,
+      decoded,
+      roundTrip,
+      listing: listing(stream),
+      header: header(stream, { array, decodedSize: bytes.length }),
+      array,
+    };
+  }
+
+  return { encode, decode, listing, header, arrayName, isArrayName, pack };
+}
