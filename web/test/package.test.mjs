@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The npm package against the native tool: every function's bytes equal
+// the file the tool writes for the same input and options.
+//   MIVO_TOOL=<mivo> MIVO_PACKAGE=<build/web/package> node --test package.test.mjs
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { test } from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { inputs, requireEnv, runTool } from "./fixtures.mjs";
+
+const mivo = await import(pathToFileURL(join(requireEnv("MIVO_PACKAGE"), "index.js")).href);
+const text = (bytes) => Buffer.from(bytes).toString("latin1");
+
+for (const best of [false, true]) {
+  test(`every call writes the tool's bytes${best ? " with --best" : ""}`, async (t) => {
+    for (const input of inputs) {
+      await t.test(input.name, () => {
+        const tool = runTool(input, best ? ["--best"] : []);
+        assert.equal(tool.status, 0, tool.stdout);
+        const stream = mivo.encode(input.bytes, { best });
+        assert.deepEqual(Buffer.from(stream), tool.enc);
+        assert.deepEqual(Buffer.from(mivo.decode(stream)), tool.dec);
+        assert.equal(mivo.listing(stream), text(tool.txt));
+        const array = mivo.arrayName(input.name);
+        assert.equal(mivo.header(stream, { array }), text(tool.h));
+        const packed = mivo.pack(input.bytes, { best, file: input.name });
+        assert.equal(packed.roundTrip, true);
+        assert.deepEqual(Buffer.from(packed.stream), tool.enc);
+        assert.equal(packed.listing, text(tool.txt));
+        assert.equal(packed.header, text(tool.h));
+      });
+    }
+  });
+}
+
+test("--name names the array as the tool names it", () => {
+  const input = inputs.find((i) => i.name === "splash.bmp");
+  const tool = runTool(input, ["--name=boot_logo"]);
+  assert.equal(mivo.pack(input.bytes, { name: "boot_logo", file: input.name }).header, text(tool.h));
+});
+
+test("a name that cannot name the array is refused in the tool's words", () => {
+  const input = inputs.find((i) => i.name === "one.bin");
+  for (const name of ["int", "2fast", "a-b"]) {
+    const tool = runTool(input, [`--name=${name}`]);
+    assert.equal(tool.status, 1);
+    const line = tool.stdout.split("\n")[0];
+    assert.equal(mivo.isArrayName(name), false);
+    assert.throws(() => mivo.pack(input.bytes, { name }), { message: line });
+  }
+});
+
+test("arrays are named from file names as the tool names them", () => {
+  for (const name of ["splash.bmp", "2.bin", "int", "a__b.c", "dir/x-y.png", "é.bin"]) {
+    const tool = runTool({ name: name.replace("dir/", ""), bytes: Uint8Array.of(1) });
+    const declared = text(tool.h).match(/static const unsigned char (\w+)\[/)[1];
+    assert.equal(mivo.arrayName(name), declared, name);
+  }
+});
+
+test("what is not a Uint8Array is refused", () => {
+  assert.throws(() => mivo.encode("text"), TypeError);
+  assert.throws(() => mivo.decode([1, 2]), TypeError);
+});
