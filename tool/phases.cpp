@@ -9,6 +9,7 @@
 #include "decoder.h"
 #include "encoder.h"
 #include "header.h"
+#include "listing.h"
 #include "output_file.h"
 #include "pump.h"
 #include "report.h"
@@ -94,13 +95,13 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   };
   // The listing's first line goes out with its first entries, which the
   // header takes from after that line.
-  std::string text = listing_header(packed.size);
+  std::string text = listing_start(packed.size);
   std::size_t header_skips = text.size();
   // Room for the entries of a block, or of a small stream's every byte.
   text.reserve(text.size() + 6 * std::size_t(packed.size < kBlock ? packed.size : kBlock));
   bool wrote = true;
   if (header != nullptr) {
-    const std::string start = header_start(array, packed.size, packed.input_size);
+    const std::string start = header_start({array, packed.input_size, {}}, packed.size);
     wrote = put(header, start.data(), start.size());
   }
   std::uint64_t index = 0;
