@@ -18,7 +18,7 @@ export function listing(stream: Uint8Array): string;
 
 /** Options of the header. */
 export interface HeaderOptions {
-  /** The array's name: a C identifier and no keyword (see isArrayName). */
+  /** The array's name, one that isArrayName accepts. */
   array: string;
   /** The bytes the stream decodes to; decoded when not given. */
   decodedSize?: number;
@@ -30,7 +30,7 @@ export function header(stream: Uint8Array, options: HeaderOptions): string;
 /** The array's name the tool gives the file `fileName` (a path is allowed). */
 export function arrayName(fileName: string): string;
 
-/** Whether `name` may name the array, as `--name` requires. */
+/** Whether `name` may name the array, as `--name` requires: a header with it compiles in C and C++ after any standard C header. */
 export function isArrayName(name: string): boolean;
 
 /** Options of pack: those of `mivo --header`. */

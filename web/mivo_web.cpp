@@ -11,19 +11,11 @@
 #include "decoder.h"
 #include "encoder.h"
 #include "header.h"
-#include "report.h"
+#include "listing.h"
 
 namespace {
 
 std::string result;
-
-// The "0x..," entries of stream[0..size), which the listing and the
-// header share.
-std::string entries(const std::uint8_t* stream, std::uint32_t size) {
-  std::string text;
-  append_entries(text, stream, size, 0);
-  return text;
-}
 
 }  // namespace
 
@@ -69,21 +61,27 @@ int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n) {
 
 // NAME.txt of stream[0..n) into the result.
 void mivo_web_listing(const std::uint8_t* stream, std::uint32_t n) {
-  result = listing_header(n) + entries(stream, n);
+  result = listing_text(stream, n);
 }
 
 // NAME.h of stream[0..n), which decodes to `decoded_size` bytes, with the
-// array `array` (a null-terminated identifier), into the result: the
-// listing's entries between the header's start and end, as the tool
-// writes it.
+// array `array` (a null-terminated name that mivo_web_refuse_name accepts),
+// into the result.
 void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t decoded_size,
                      const char* array) {
-  result = header_start(array, n, decoded_size) + entries(stream, n) + header_end(n);
+  HeaderOptions options;
+  options.array = array;
+  options.decoded_size = decoded_size;
+  result = header_text(options, stream, n);
 }
 
 // The array's name the tool gives the file `name` into the result.
 void mivo_web_array_name(const char* name) { result = array_name_for(name); }
 
-// Whether `text` may name the array (--name).
-int mivo_web_is_array_name(const char* text) { return is_array_name(text) ? 1 : 0; }
+// Into the result, the tool's line that refuses `name` for --name, or
+// nothing when it may name the array.
+void mivo_web_refuse_name(const char* name) {
+  const std::string refusal = refusal_of(name);
+  result = refusal.empty() ? "" : "mivo: '" + std::string(name) + "' cannot name the array: " + refusal;
+}
 }

@@ -94,16 +94,18 @@ function mivoBind(w) {
     return resultText();
   }
 
-  function isArrayName(name) {
-    return withString(name, (address) => w.mivo_web_is_array_name(address)) === 1;
+  // The tool's line that refuses `name` for --name, or "".
+  function refusalOf(name) {
+    withString(name, (address) => w.mivo_web_refuse_name(address));
+    return resultText();
   }
 
-  // The same words as the tool's for --name.
+  const isArrayName = (name) => refusalOf(name) === "";
+
   function checkedArrayName(name) {
-    if (!isArrayName(name)) {
-      throw new Error(
-        `mivo: '${name}' cannot name the array: it must be a C identifier and no keyword`,
-      );
+    const refusal = refusalOf(name);
+    if (refusal !== "") {
+      throw new Error(refusal);
     }
     return name;
   }
