@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-targets=(decode round_trip)
+targets=(decode round_trip image)
 
 cmake --workflow --preset fuzz
 out=build/fuzz/runs
@@ -23,8 +23,13 @@ pids=()
 for t in "${targets[@]}"; do
   # New inputs go to the first folder, which is thrown away with the build.
   mkdir -p "$out/$t"
+  seeds=("fuzz/corpus/$t")
+  # The picture stage starts from its fixtures too: every format and variant.
+  if [[ $t == image ]]; then
+    seeds+=(tests/image/fixtures)
+  fi
   build/fuzz/fuzz/"${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/$t-" "$out/$t" "fuzz/corpus/$t" \
+    -print_final_stats=1 -artifact_prefix="$findings/$t-" "$out/$t" "${seeds[@]}" \
     >"$out/$t.log" 2>&1 &
   pids+=($!)
 done

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Draws splash.bmp, the 128 x 64 monochrome start-up screen that the
-examples pack: a frame, the word "mivo", a wave and a dithered bar. Run it
-from this folder to redraw the committed file; the output is the same on
-every run."""
+examples pack: a frame, the word "mivo", a wave and a dithered bar, and
+splash.png, the same screen as an OLED shows it, ink lit white on black,
+for the examples that convert a picture. Run it from this folder to redraw
+the committed files; the output is the same on every run."""
 
 import math
 import struct
+import zlib
 
 WIDTH, HEIGHT = 128, 64
 
@@ -63,6 +65,29 @@ def bmp(ink):
     return header + info + palette + bytes(pixels)
 
 
+def png(ink):
+    """A 1-bit grayscale PNG, 1 (white) where there is ink."""
+    raw = bytearray()
+    for y in range(HEIGHT):
+        raw.append(0)  # no filter
+        for byte in range(WIDTH // 8):
+            bits = 0
+            for bit in range(8):
+                if ink[y][byte * 8 + bit]:
+                    bits |= 0x80 >> bit
+            raw.append(bits)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    ihdr = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 1, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 if __name__ == "__main__":
     with open("splash.bmp", "wb") as out:
         out.write(bmp(draw()))
+    with open("splash.png", "wb") as out:
+        out.write(png(draw()))

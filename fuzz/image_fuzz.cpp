@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The picture stage on arbitrary bytes, as it meets any file a user names:
+// every access stays in bounds, a refused file gives no pixels, a picture
+// within the limits converts in every layout into exactly its size, and
+// what each layout's bytes draw converts back into the same bytes, through
+// the preview PNG as well. The options come from the input, so that every
+// one is met.
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_harness.h"
+#include "image.h"
+
+namespace img = mivo::image;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  img::Pixels pixels;
+  const img::Error error = img::decode(data, size, pixels);
+  img::Options first;
+  first.layout = img::kLayouts[size % 7];
+  const img::Converted whole = img::convert(data, size, first);
+  FUZZ_CHECK(whole.error == error);
+  if (error != img::Error::none) {
+    FUZZ_CHECK(pixels.width == 0 && pixels.height == 0 && pixels.rgba.empty());
+    FUZZ_CHECK(whole.bytes.empty());
+    return 0;
+  }
+  const std::uint32_t w = pixels.width;
+  const std::uint32_t h = pixels.height;
+  FUZZ_CHECK(w > 0 && h > 0 && w <= img::kMaxSide && h <= img::kMaxSide);
+  FUZZ_CHECK(std::uint64_t(w) * h <= img::kMaxPixels);
+  FUZZ_CHECK(pixels.rgba.size() == std::size_t(w) * h * 4);
+
+  const std::uint8_t pick = data[size - 1];
+  for (const img::Layout layout : img::kLayouts) {
+    img::Options options;
+    options.layout = layout;
+    options.invert = (pick & 1) != 0;
+    options.dither = img::can_dither(layout) && (pick & 2) != 0;
+    options.threshold = img::is_mono(layout) ? data[size / 2] : options.threshold;
+    std::vector<std::uint8_t> bytes;
+    FUZZ_CHECK(img::convert_pixels(pixels, options, bytes) == img::Error::none);
+    FUZZ_CHECK(bytes.size() == img::converted_size(layout, w, h));
+    if (layout == first.layout) {
+      std::vector<std::uint8_t> plain;
+      FUZZ_CHECK(img::convert_pixels(pixels, first, plain) == img::Error::none);
+      FUZZ_CHECK(plain == whole.bytes && whole.width == w && whole.height == h);
+    }
+    img::Pixels shown;
+    FUZZ_CHECK(img::draw(bytes.data(), bytes.size(), w, h, layout, shown) == img::Error::none);
+    img::Options plain_options;
+    plain_options.layout = layout;
+    std::vector<std::uint8_t> again;
+    FUZZ_CHECK(img::convert_pixels(shown, plain_options, again) == img::Error::none);
+    FUZZ_CHECK(again == bytes);
+    // The PNG of one layout, read back: the same pixels as draw() gave.
+    if (layout == first.layout) {
+      std::vector<std::uint8_t> png;
+      FUZZ_CHECK(img::preview_png(bytes.data(), bytes.size(), w, h, layout, png) ==
+                 img::Error::none);
+      img::Pixels read;
+      FUZZ_CHECK(img::decode(png.data(), png.size(), read) == img::Error::none);
+      FUZZ_CHECK(read.width == w && read.height == h && read.rgba == shown.rgba);
+    }
+  }
+  return 0;
+}
