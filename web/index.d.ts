@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// mivo on Uint8Arrays: the same bytes as the mivo tool writes.
+// mivo on Uint8Arrays: the same bytes as the mivo tool writes, from the same C code.
 
 /** Options of the encoder. */
 export interface EncodeOptions {
@@ -33,21 +33,60 @@ export function arrayName(fileName: string): string;
 /** Whether `name` may name the array, as `--name` requires: a header with it compiles in C and C++ after any standard C header. */
 export function isArrayName(name: string): boolean;
 
+/** The picture stage's layouts, by their names on the command line: "mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332". */
+export const layouts: readonly string[];
+
+/** Options of the picture stage, as the tool's --threshold, --invert and --dither. */
+export interface PictureOptions {
+  /** A one-bit pixel is 1 when its luminance is at least this: 0 to 255, 128 when not given; one-bit layouts only. */
+  threshold?: number;
+  /** Flips every bit of every pixel's value. */
+  invert?: boolean;
+  /** Floyd-Steinberg error diffusion; one-bit layouts and gray4 only. */
+  dither?: boolean;
+}
+
+/** A picture in a display's layout. */
+export interface Picture {
+  bytes: Uint8Array;
+  width: number;
+  height: number;
+}
+
+/** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws for a file that is no such picture, is damaged or too large, or options the layout does not take. */
+export function image(file: Uint8Array, options: PictureOptions & { layout: string }): Picture;
+
+/** The bytes a width x height picture takes in the layout. */
+export function convertedSize(layout: string, width: number, height: number): number;
+
+/** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws when the bytes are not the layout's size for width x height. */
+export function draw(
+  bytes: Uint8Array,
+  options: { layout: string; width: number; height: number },
+): Uint8ClampedArray;
+
 /** Options of pack: those of `mivo --header`. */
-export interface PackOptions extends EncodeOptions {
+export interface PackOptions extends EncodeOptions, PictureOptions {
+  /** `--image`: the layout to convert the file, a picture, into first. */
+  image?: string;
   /** `--name`: the array's name; otherwise it comes from `file`. */
   name?: string;
   /** The file's name, which names the array without `name`. */
   file?: string;
 }
 
-/** What `mivo --header` writes for a file's bytes. */
+/** What `mivo --header` writes for a file. */
 export interface Packed {
+  /** The bytes packed: the file's own, or with `image` the converted picture. */
+  packed: Uint8Array;
+  /** With `image`, the picture's size. */
+  width?: number;
+  height?: number;
   /** NAME.enc */
   stream: Uint8Array;
   /** NAME.dec */
   decoded: Uint8Array;
-  /** Whether `decoded` equals the input. */
+  /** Whether `decoded` equals `packed`. */
   roundTrip: boolean;
   /** NAME.txt */
   listing: string;
@@ -57,8 +96,8 @@ export interface Packed {
   array: string;
 }
 
-/** Packs `input` as `mivo --header` packs a file. */
-export function pack(input: Uint8Array, options?: PackOptions): Packed;
+/** Packs the bytes of a file as `mivo --header` packs it. */
+export function pack(file: Uint8Array, options?: PackOptions): Packed;
 
 declare const mivo: {
   encode: typeof encode;
@@ -67,6 +106,10 @@ declare const mivo: {
   header: typeof header;
   arrayName: typeof arrayName;
   isArrayName: typeof isArrayName;
+  layouts: typeof layouts;
+  image: typeof image;
+  convertedSize: typeof convertedSize;
+  draw: typeof draw;
   pack: typeof pack;
 };
 export default mivo;

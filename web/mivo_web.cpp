@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The calls that the page and the npm package make into WebAssembly: the
-// codec over a whole buffer, and the tool's own listing and header writers,
-// so that the browser writes the very bytes the tool writes. Each call
+// codec over a whole buffer, the tool's own listing and header writers and
+// the picture stage, so that the browser writes the very bytes the tool
+// writes. Each call
 // leaves its output in one result buffer, which the caller copies out
 // before its next call; JavaScript is single-threaded, so one is enough.
 #include <cstdint>
@@ -11,11 +12,23 @@
 #include "decoder.h"
 #include "encoder.h"
 #include "header.h"
+#include "image.h"
 #include "listing.h"
 
 namespace {
 
 std::string result;
+// The size of the last picture converted or drawn.
+std::uint32_t picture_width = 0;
+std::uint32_t picture_height = 0;
+
+namespace image = mivo::image;
+
+void take(const std::vector<std::uint8_t>& bytes) { result.assign(bytes.begin(), bytes.end()); }
+
+// The layout with the index `layout` in image::kLayouts, which the caller
+// has from mivo_web_layout_name.
+image::Layout layout_at(std::uint32_t layout) { return image::kLayouts[layout]; }
 
 }  // namespace
 
@@ -84,4 +97,55 @@ void mivo_web_refuse_name(const char* name) {
   const std::string refusal = refusal_of(name);
   result = refusal.empty() ? "" : "mivo: '" + std::string(name) + "' cannot name the array: " + refusal;
 }
+
+// Into the result, the name of the layout with the index `layout`; 0 past
+// the last one.
+int mivo_web_layout_name(std::uint32_t layout) {
+  if (layout >= sizeof image::kLayouts / sizeof image::kLayouts[0]) {
+    return 0;
+  }
+  result = image::layout_name(layout_at(layout));
+  return 1;
+}
+
+// The bytes a width x height picture takes in the layout.
+std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
+                                      std::uint32_t height) {
+  return static_cast<std::uint32_t>(image::converted_size(layout_at(layout), width, height));
+}
+
+// The picture file file[0..n) in a layout, as --image, --threshold,
+// --invert and --dither convert it, into the result, its size into
+// mivo_web_picture_width and _height; the error's number, 0 for none,
+// whose line mivo_web_image_message gives.
+int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
+                     int threshold, int invert, int dither) {
+  image::Options options;
+  options.layout = layout_at(layout);
+  options.threshold = threshold;
+  options.invert = invert != 0;
+  options.dither = dither != 0;
+  const image::Converted converted = image::convert(file, n, options);
+  picture_width = converted.width;
+  picture_height = converted.height;
+  take(converted.bytes);
+  return static_cast<int>(converted.error);
+}
+
+// What a display shows for bytes[0..n) of a width x height picture in the
+// layout, as 8-bit RGBA into the result; the error's number, 0 for none.
+int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t width,
+                  std::uint32_t height, std::uint32_t layout) {
+  image::Pixels pixels;
+  const image::Error error = image::draw(bytes, n, width, height, layout_at(layout), pixels);
+  take(pixels.rgba);
+  return static_cast<int>(error);
+}
+
+std::uint32_t mivo_web_picture_width() { return picture_width; }
+
+std::uint32_t mivo_web_picture_height() { return picture_height; }
+
+// Into the result, the line of the picture stage's error number `error`.
+void mivo_web_image_message(int error) { result = image::message(static_cast<image::Error>(error)); }
 }

@@ -120,10 +120,73 @@ function mivoBind(w) {
     return resultText();
   }
 
-  // All that `mivo --header [--best] [--name=IDENT] FILE` writes for the
-  // bytes of FILE, and whether the stream decodes to them again.
-  function pack(input, options = {}) {
-    const bytes = bytesOf(input, "the input");
+  // The layouts of the picture stage, by their names on the command line.
+  const layouts = [];
+  while (w.mivo_web_layout_name(layouts.length)) {
+    layouts.push(resultText());
+  }
+  function layoutIndex(name) {
+    const index = layouts.indexOf(name);
+    if (index < 0) {
+      throw new Error(`mivo: no layout is named '${name}'; the layouts: ${layouts.join(", ")}`);
+    }
+    return index;
+  }
+  function imageError(error) {
+    w.mivo_web_image_message(error);
+    return new Error(`mivo: ${resultText()}`);
+  }
+
+  // The bytes a display takes for the picture file `file`, as --image,
+  // --threshold, --invert and --dither convert it.
+  function image(file, options) {
+    const bytes = bytesOf(file, "the picture");
+    const layout = layoutIndex(options.layout);
+    const threshold = options.threshold === undefined ? 128 : options.threshold;
+    const error = withCopy(bytes, (address) =>
+      w.mivo_web_convert(
+        address,
+        bytes.length,
+        layout,
+        threshold,
+        options.invert ? 1 : 0,
+        options.dither ? 1 : 0,
+      ),
+    );
+    if (error !== 0) {
+      throw imageError(error);
+    }
+    return {
+      bytes: resultBytes(),
+      width: w.mivo_web_picture_width() >>> 0,
+      height: w.mivo_web_picture_height() >>> 0,
+    };
+  }
+
+  // The bytes a width x height picture takes in the layout.
+  const convertedSize = (layout, width, height) =>
+    w.mivo_web_converted_size(layoutIndex(layout), width, height) >>> 0;
+
+  // What a display shows for `bytes` of a picture in a layout, as 8-bit
+  // RGBA, rows top to bottom: what --preview draws.
+  function draw(bytes, options) {
+    const data = bytesOf(bytes, "the bytes");
+    const layout = layoutIndex(options.layout);
+    const error = withCopy(data, (address) =>
+      w.mivo_web_draw(address, data.length, options.width, options.height, layout),
+    );
+    if (error !== 0) {
+      throw imageError(error);
+    }
+    return new Uint8ClampedArray(resultBytes().buffer);
+  }
+
+  // All that `mivo --header [--best] [--name=IDENT] [--image=LAYOUT ...]
+  // FILE` writes for the bytes of FILE, and whether the stream decodes to
+  // what was packed again.
+  function pack(file, options = {}) {
+    const picture = options.image ? image(file, { ...options, layout: options.image }) : undefined;
+    const bytes = picture ? picture.bytes : bytesOf(file, "the input");
     const array =
       options.name !== undefined && options.name !== ""
         ? checkedArrayName(options.name)
@@ -139,8 +202,23 @@ function mivoBind(w) {
       listing: listing(stream),
       header: header(stream, { array, decodedSize: bytes.length }),
       array,
+      packed: bytes,
+      width: picture ? picture.width : undefined,
+      height: picture ? picture.height : undefined,
     };
   }
 
-  return { encode, decode, listing, header, arrayName, isArrayName, pack };
+  return {
+    encode,
+    decode,
+    listing,
+    header,
+    arrayName,
+    isArrayName,
+    layouts,
+    image,
+    convertedSize,
+    draw,
+    pack,
+  };
 }

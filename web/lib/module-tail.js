@@ -14,5 +14,17 @@ async function mivoWasmBytes() {
 }
 
 const mivo = await mivoInstantiate(await mivoWasmBytes());
-export const { encode, decode, listing, header, arrayName, isArrayName, pack } = mivo;
+export const {
+  encode,
+  decode,
+  listing,
+  header,
+  arrayName,
+  isArrayName,
+  layouts,
+  image,
+  convertedSize,
+  draw,
+  pack,
+} = mivo;
 export default mivo;

@@ -66,16 +66,68 @@ function fillCost(body, size) {
   }
 }
 
+// Draws RGBA pixels on the canvas, two screen pixels to one for a small
+// picture.
+function paint(canvas, rgba, width, height) {
+  canvas.width = width;
+  canvas.height = height;
+  canvas.style.width = `${width <= 256 ? 2 * width : width}px`;
+  if (width > 0 && height > 0) {
+    canvas.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
+  }
+}
+
+// The decoded bytes read as a picture `width` wide in `layout`: as many
+// whole rows (or pages) as they hold.
+function paintBitmap(mivo, figure, decoded) {
+  const width = Math.max(1, Math.min(4096, Number(figure.querySelector(".width").value) || 1));
+  const layout = figure.querySelector(".layout").value;
+  const unit = mivo.convertedSize(layout, width, 8);
+  let height = unit === 0 ? 0 : 8 * Math.floor(decoded.length / unit);
+  while (mivo.convertedSize(layout, width, height + 1) <= decoded.length) {
+    ++height;
+  }
+  const size = mivo.convertedSize(layout, width, height);
+  paint(figure.querySelector("canvas"), mivo.draw(decoded.subarray(0, size), { layout, width, height }), width, height);
+}
+
+function preview(mivo, section, file, packed, options) {
+  if (options.image) {
+    const given = section.querySelector(".given");
+    given.hidden = false;
+    const url = URL.createObjectURL(new Blob([file.bytes]));
+    urls.push(url);
+    given.querySelector("img").src = url;
+    const shown = section.querySelector(".shown");
+    shown.hidden = false;
+    const { width, height } = packed;
+    paint(shown.querySelector("canvas"), mivo.draw(packed.decoded, { layout: options.image, width, height }), width, height);
+    return;
+  }
+  const figure = section.querySelector(".bitmap");
+  figure.hidden = false;
+  const select = figure.querySelector(".layout");
+  select.append(...mivo.layouts.map((name) => new Option(name, name)));
+  const redraw = () => paintBitmap(mivo, figure, packed.decoded);
+  figure.addEventListener("change", redraw);
+  redraw();
+}
+
 function render(mivo, file, options) {
   const packed = mivo.pack(file.bytes, { ...options, file: file.name });
   const section = template.content.firstElementChild.cloneNode(true);
   const find = (selector) => section.querySelector(selector);
   section.dataset.file = file.name;
   find(".name").textContent = file.name;
-  const inSize = file.bytes.length;
+  const packedSize = packed.packed.length;
   const outSize = packed.stream.length;
-  const ratio = inSize === 0 ? "" : `, ${((100 * outSize) / inSize).toFixed(1)} % of the input`;
-  find(".sizes").textContent = `input ${bytesText(inSize)}, stream ${bytesText(outSize)}${ratio}`;
+  const of = options.image ? "the picture's bytes" : "the input";
+  const ratio = packedSize === 0 ? "" : `, ${((100 * outSize) / packedSize).toFixed(1)} % of ${of}`;
+  const picture = options.image
+    ? `, picture ${packed.width} x ${packed.height} in ${options.image}: ${bytesText(packedSize)}`
+    : "";
+  find(".sizes").textContent =
+    `input ${bytesText(file.bytes.length)}${picture}, stream ${bytesText(outSize)}${ratio}`;
   const trip = find(".round-trip");
   trip.textContent = packed.roundTrip
     ? "Round trip checked: the stream decodes to the input again."
@@ -91,6 +143,7 @@ function render(mivo, file, options) {
   find(".copy-txt").addEventListener("click", (e) => copy(packed.listing, e.target));
   find(".copy-h").addEventListener("click", (e) => copy(packed.header, e.target));
   fillCost(find(".cost tbody"), outSize);
+  preview(mivo, section, file, packed, options);
   return section;
 }
 
@@ -100,9 +153,15 @@ async function packAll() {
     URL.revokeObjectURL(url);
   }
   urls = [];
+  const value = (id) => document.getElementById(id).value;
+  const checked = (id) => document.getElementById(id).checked;
   const options = {
-    best: document.getElementById("best").checked,
-    name: document.getElementById("name").value,
+    best: checked("best"),
+    name: value("name"),
+    image: value("image"),
+    threshold: Number(value("threshold")),
+    invert: checked("invert"),
+    dither: checked("dither"),
   };
   say("");
   let sections = [];
@@ -149,7 +208,8 @@ document.addEventListener("drop", (e) => {
   take(e.dataTransfer.files);
 });
 globalThis.mivoReady.then(
-  () => {
+  (mivo) => {
+    document.getElementById("image").append(...mivo.layouts.map((name) => new Option(name, name)));
     document.body.dataset.ready = "true";
   },
   (error) => say(`mivo could not start: ${error.message}`),
