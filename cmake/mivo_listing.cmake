@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
+#              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER]]
 #              [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a
@@ -19,6 +20,13 @@
 # identifier (splash.bmp gives splash_bmp); NAME <identifier> chooses it
 # for the one input of the call (mivo --name) and implies HEADER.
 # A relative <input> is taken from the current source directory.
+#
+# IMAGE <layout> takes each input as a picture (PNG, BMP, GIF or JPEG) and
+# packs it converted into that layout (mivo --image, doc/images.md), with
+# THRESHOLD, INVERT and DITHER as mivo's --threshold, --invert and
+# --dither; with HEADER the header also has <array>_WIDTH and
+# <array>_HEIGHT. An input is packed again when it or the options of its
+# call change.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
 # else the target mivo::mivo, which a build of mivo for this machine
@@ -53,7 +61,8 @@ function(_mivo_listing_tool out)
 endfunction()
 
 function(mivo_listing out)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER" "TOOL;NAME" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER" "TOOL;NAME;IMAGE;THRESHOLD"
+    "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
@@ -95,6 +104,22 @@ function(mivo_listing out)
     list(APPEND options --best)
     set(comment " (--best)")
   endif()
+  if(arg_IMAGE)
+    list(APPEND options --image=${arg_IMAGE})
+    set(comment " (${arg_IMAGE})")
+    if(DEFINED arg_THRESHOLD)
+      list(APPEND options --threshold=${arg_THRESHOLD})
+    endif()
+    if(arg_INVERT)
+      list(APPEND options --invert)
+    endif()
+    if(arg_DITHER)
+      list(APPEND options --dither)
+    endif()
+  elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER)
+    message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT and DITHER convert a picture, "
+      "and need IMAGE <layout>.")
+  endif()
   if(arg_NAME)
     list(APPEND options --name=${arg_NAME})
   elseif(arg_HEADER)
@@ -122,12 +147,16 @@ function(mivo_listing out)
       set(header "${dir}/${name}.h")
       list(APPEND headers "${header}")
     endif()
+    # The options as a file that changes only when they do, so that every
+    # generator packs the input again then (make does not compare the
+    # commands it ran).
+    file(CONFIGURE OUTPUT "${dir}/${name}.options" CONTENT "${options}\n")
     add_custom_command(OUTPUT "${dir}/${name}.txt" ${header}
       BYPRODUCTS "${dir}/${name}" "${dir}/${name}.enc" "${dir}/${name}.dec"
       COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
       COMMAND ${run} ${options} "${name}"
       WORKING_DIRECTORY "${dir}"
-      DEPENDS "${input}" ${tool_dependency}
+      DEPENDS "${input}" "${dir}/${name}.options" ${tool_dependency}
       COMMENT "Packing ${name} with mivo${comment}"
       VERBATIM)
     list(APPEND listings "${dir}/${name}.txt")

@@ -2,6 +2,7 @@
 // Pixels into a layout's bytes: drawn over black, reduced to the layout's
 // values (with error diffusion when asked), inverted when asked, packed.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "image.h"
@@ -144,6 +145,24 @@ Converted convert(const std::uint8_t* file, std::size_t size, const Options& opt
     out.height = pixels.height;
   }
   return out;
+}
+
+std::string describe(const Options& options) {
+  std::string text = layout_name(options.layout);
+  if (is_mono(options.layout)) {
+    text += ", threshold " + std::to_string(options.threshold);
+  }
+  text += options.invert ? ", inverted" : "";
+  text += options.dither ? ", dithered" : "";
+  return text;
+}
+
+std::vector<std::string> header_lines(const std::string& array, std::uint32_t width,
+                                      std::uint32_t height, const Options& options) {
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  return {"/* A " + w + " x " + h + " picture in " + describe(options) + ". */",
+          "#define " + array + "_WIDTH " + w + "u", "#define " + array + "_HEIGHT " + h + "u"};
 }
 
 }  // namespace mivo::image

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -129,7 +130,20 @@ struct Converted {
 };
 
 // decode() and then convert_pixels(): the whole stage from file bytes.
+// Options that do not fit the layout are refused before the file is read.
 Converted convert(const std::uint8_t* file, std::size_t size, const Options& options);
+
+// The layout and the options that change its bytes, as a C header names
+// them: "mono-pages, threshold 128, inverted, dithered"; the threshold for
+// the one-bit layouts only.
+std::string describe(const Options& options);
+
+// The lines that a C header of converted bytes with the array `array`
+// carries after its size macros, each without its line end: a comment
+// with the size and describe(options), then the macros <array>_WIDTH and
+// <array>_HEIGHT, unsigned.
+std::vector<std::string> header_lines(const std::string& array, std::uint32_t width,
+                                      std::uint32_t height, const Options& options);
 
 // What a display shows for converted bytes: the layout undone, each value
 // widened back to 8 bits (a one-bit pixel 1 is white and 0 black, a gray4

@@ -5,7 +5,9 @@
 
 #include "header.h"
 
-const char kSynopsis[] = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
+const char kSynopsis[] =
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT]\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n";
 
 namespace {
 
@@ -22,6 +24,42 @@ void take_array_name(CommandLine& line, const std::string& name) {
   const std::string refusal = refusal_of(name);
   if (!refusal.empty()) {
     refuse(line, "mivo: '" + name + "' cannot name the array: " + refusal);
+  }
+}
+
+void take_layout(CommandLine& line, const std::string& name) {
+  line.image = true;
+  if (!mivo::image::layout_named(name, line.picture.layout)) {
+    refuse(line, "mivo: unknown layout '" + name +
+                     "': mono-rows, mono-xbm, mono-pages, gray4, rgb565, rgb565be or rgb332");
+  }
+}
+
+void take_threshold(CommandLine& line, const std::string& number) {
+  line.threshold_given = true;
+  const bool digits = !number.empty() && number.size() <= 3 &&
+                      number.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoi(number) > 255) {
+    refuse(line, "mivo: --threshold takes a number from 0 to 255, not '" + number + "'");
+    return;
+  }
+  line.picture.threshold = std::stoi(number);
+}
+
+// The options of the picture stage need --image, and a layout that takes
+// them.
+void check_picture(CommandLine& line) {
+  const mivo::image::Layout layout = line.picture.layout;
+  if (!line.image) {
+    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
+      refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
+    }
+  } else if (line.threshold_given && !mivo::image::is_mono(layout)) {
+    refuse(line, "mivo: --threshold needs a mono layout, not " +
+                     std::string(mivo::image::layout_name(layout)));
+  } else if (line.picture.dither && !mivo::image::can_dither(layout)) {
+    refuse(line, "mivo: --dither needs a mono layout or gray4, not " +
+                     std::string(mivo::image::layout_name(layout)));
   }
 }
 
@@ -50,6 +88,21 @@ const Option kOptions[] = {
      "decodes to"},
     {'\0', "name", "IDENT", take_array_name,
      "name that array IDENT (one NAME only; implies --header)"},
+    {'\0', "image", "LAYOUT", take_layout,
+     "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
+     "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
+     "mono-pages, gray4, rgb565, rgb565be, rgb332"},
+    {'\0', "threshold", "N", take_threshold,
+     "a mono pixel is 1 where its luminance is N or more\n"
+     "(0 to 255, default 128)"},
+    {'\0', "invert", nullptr, [](CommandLine& l, const std::string&) { l.picture.invert = true; },
+     "flip every bit of every pixel"},
+    {'\0', "dither", nullptr, [](CommandLine& l, const std::string&) { l.picture.dither = true; },
+     "diffuse the error of mono and gray4 pixels\n"
+     "(Floyd-Steinberg)"},
+    {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
+     "also write NAME.preview.png, drawn from NAME.dec as\n"
+     "the display will show it"},
     {'q', "quiet", nullptr, [](CommandLine& l, const std::string&) { l.quiet = true; },
      "print no phase lines, only the line of a phase that fails"},
     {'h', "help", nullptr, [](CommandLine& l, const std::string&) { l.help = true; },
@@ -84,8 +137,12 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     if (i + 1 < arguments.size()) {
       o.take(line, arguments[++i].text);
     } else {
-      refuse(line,
-             "mivo: " + shown + " needs " + (o.value[0] == 'D' ? "a folder" : "an identifier"));
+      const char v = o.value[0];
+      refuse(line, "mivo: " + shown + " needs " +
+                       (v == 'D'   ? "a folder"
+                        : v == 'L' ? "a layout"
+                        : v == 'N' ? "a number"
+                                   : "an identifier"));
     }
   };
   if (text[1] == '-') {
@@ -137,6 +194,7 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
   if (!line.array_name.empty() && line.names.size() > 1) {
     refuse(line, "mivo: --name names the array of one NAME");
   }
+  check_picture(line);
   return line;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image.h"
+
 struct Argument {
   std::string text;
   // False when the system could not hand the argument over unchanged (on
@@ -27,6 +29,12 @@ struct CommandLine {
   // which implies --header), else empty for the one made from NAME.
   bool header = false;
   std::string array_name;
+  // --image: each NAME is a picture, converted into this layout with these
+  // options before it is packed; --preview also draws NAME.preview.png.
+  bool image = false;
+  mivo::image::Options picture;
+  bool threshold_given = false;
+  bool preview = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

@@ -20,6 +20,13 @@ inline constexpr char packed_open_failed[] = "圧縮ファイルが開けませ�
 inline constexpr char packed_read_failed[] = "圧縮ファイルが読めません\n";
 inline constexpr char output_open_failed[] = "出力ファイルが開けません\n";
 inline constexpr char output_write_failed[] = "出力ファイルに書き込めません\n";
+// The conversion of a picture (--image), before the compression.
+inline constexpr char converting[] = "変換中: ";
+// Done: the picture's width x height and layout, then its converted bytes.
+inline constexpr char done_picture[] = "完了 %s %u byte(%.1fKB)\n";
+inline constexpr char not_an_image[] = "画像ファイルではありません\n";
+inline constexpr char image_damaged[] = "画像ファイルが壊れています\n";
+inline constexpr char image_too_large[] = "画像が大きすぎます\n";
 }  // namespace text
 
 // UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the

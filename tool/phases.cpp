@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
 #include "header.h"
+#include "image.h"
 #include "listing.h"
 #include "output_file.h"
 #include "pump.h"
@@ -29,6 +31,15 @@ struct Outcome {
 struct Packed {
   std::uint64_t size = 0;
   std::uint64_t input_size = 0;
+  // A picture's lines in the header.
+  std::vector<std::string> header_lines;
+};
+
+// What the decompression needs to draw a picture's preview.
+struct Drawing {
+  std::uint32_t width;
+  std::uint32_t height;
+  mivo::image::Layout layout;
 };
 
 // Opens a file to read it in blocks of the caller's: without a buffer of
@@ -62,6 +73,40 @@ Outcome run_codec(BufferCall call, const std::string& from, const char* open_fai
     return {read_failed};
   }
   if (r.error == PumpError::write) {
+    return {text::output_write_failed};
+  }
+  return {nullptr, r.total, r.consumed};
+}
+
+// Reads the whole file `name` into `bytes`; the console line of a failure
+// (`open_failed`, or `read_failed`), or null.
+const char* read_whole(const std::string& name, const char* open_failed, const char* read_failed,
+                       std::vector<std::uint8_t>& bytes) {
+  std::FILE* const source = open_unbuffered(name);
+  if (source == nullptr) {
+    return open_failed;
+  }
+  constexpr std::size_t kBlock = std::size_t(1) << 16;
+  std::size_t n = 0;
+  do {
+    bytes.resize(bytes.size() + kBlock);
+    n = std::fread(bytes.data() + bytes.size() - kBlock, 1, kBlock, source);
+    bytes.resize(bytes.size() - kBlock + n);
+  } while (n == kBlock);
+  const bool failed = std::ferror(source) != 0;
+  std::fclose(source);
+  return failed ? read_failed : nullptr;
+}
+
+// Runs `call` over bytes in memory into `output`, opened under `to`.
+Outcome run_codec_on(BufferCall call, const std::vector<std::uint8_t>& bytes, OutputFile& output,
+                     const std::string& to) {
+  std::FILE* const sink = output.open(to, OutputFile::Mode::binary);
+  if (sink == nullptr) {
+    return {text::output_open_failed};
+  }
+  const PumpResult r = pump_memory(call, bytes.data(), bytes.size(), sink);
+  if (r.error != PumpError::none) {
     return {text::output_write_failed};
   }
   return {nullptr, r.total, r.consumed};
@@ -101,7 +146,8 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   text.reserve(text.size() + 6 * std::size_t(packed.size < kBlock ? packed.size : kBlock));
   bool wrote = true;
   if (header != nullptr) {
-    const std::string start = header_start({array, packed.input_size, {}}, packed.size);
+    const std::string start =
+        header_start({array, packed.input_size, packed.header_lines}, packed.size);
     wrote = put(header, start.data(), start.size());
   }
   std::uint64_t index = 0;
@@ -126,16 +172,58 @@ const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* head
   return wrote ? nullptr : text::output_write_failed;
 }
 
-bool compress(const Names& names, BufferCall encoder, bool header, Packed& packed, Lines& lines) {
+const char* image_failure(mivo::image::Error error) {
+  switch (error) {
+    case mivo::image::Error::not_an_image:
+      return text::not_an_image;
+    case mivo::image::Error::too_large:
+      return text::image_too_large;
+    default:
+      return text::image_damaged;
+  }
+}
+
+// The conversion phase: NAME read whole and converted into `converted`.
+bool convert(const Names& names, const Picture& picture, mivo::image::Converted& converted,
+             Lines& lines) {
+  lines.begin(text::converting);
+  std::vector<std::uint8_t> file;
+  const char* const failure =
+      read_whole(names.input, text::input_open_failed, text::input_read_failed, file);
+  if (failure != nullptr) {
+    lines.failed(failure);
+    return false;
+  }
+  converted = mivo::image::convert(file.data(), file.size(), picture.options);
+  if (converted.error != mivo::image::Error::none) {
+    lines.failed(image_failure(converted.error));
+    return false;
+  }
+  const std::string what = std::to_string(converted.width) + "x" +
+                           std::to_string(converted.height) + " " +
+                           mivo::image::layout_name(picture.options.layout);
+  std::string done = text::done_picture;
+  done.replace(done.find("%s"), 2, what);
+  lines.done(fill_size(done.c_str(), converted.bytes.size()));
+  return true;
+}
+
+// The compression of NAME, or of `converted` in its place unless it is
+// null.
+bool compress(const Names& names, BufferCall encoder, bool header,
+              const std::vector<std::uint8_t>* converted, bool preview, Packed& packed,
+              Lines& lines) {
   lines.begin(text::compressing);
   OutputFile output;
-  Outcome run = run_codec(encoder, names.input, text::input_open_failed, text::input_read_failed,
-                          output, names.packed);
+  Outcome run = converted != nullptr ? run_codec_on(encoder, *converted, output, names.packed)
+                                     : run_codec(encoder, names.input, text::input_open_failed,
+                                                 text::input_read_failed, output, names.packed);
   // The files made from an older stream go before the new one takes its
   // name, so that however the run ends, none stands beside a stream it was
   // not made from.
-  if (run.failure == nullptr && !(remove_stale(names.listing) && remove_stale(names.unpacked) &&
-                                  (!header || remove_stale(names.header)))) {
+  if (run.failure == nullptr &&
+      !(remove_stale(names.listing) && remove_stale(names.unpacked) &&
+        (!header || remove_stale(names.header)) && (!preview || remove_stale(names.preview)))) {
     run.failure = text::output_open_failed;
   }
   packed.size = run.total;
@@ -174,18 +262,68 @@ bool list(const Names& names, const Packed& packed, const std::string& array, Li
   return true;
 }
 
-bool decompress(const Names& names, Lines& lines) {
+// NAME.preview.png drawn from NAME.dec as it stands; the console line of a
+// failure, or null.
+const char* write_preview(const Names& names, const Drawing& drawing) {
+  std::vector<std::uint8_t> unpacked;
+  std::vector<std::uint8_t> png;
+  if (read_whole(names.unpacked, text::output_write_failed, text::output_write_failed, unpacked) !=
+          nullptr ||
+      mivo::image::preview_png(unpacked.data(), unpacked.size(), drawing.width, drawing.height,
+                               drawing.layout, png) != mivo::image::Error::none) {
+    return text::output_write_failed;
+  }
+  OutputFile output;
+  std::FILE* const sink = output.open(names.preview, OutputFile::Mode::binary);
+  if (sink == nullptr) {
+    return text::output_open_failed;
+  }
+  if (std::fwrite(png.data(), 1, png.size(), sink) != png.size() || !output.commit()) {
+    output.abandon();
+    return text::output_write_failed;
+  }
+  return nullptr;
+}
+
+// The decompression, and then the preview of `drawing` unless it is null.
+bool decompress(const Names& names, const Drawing* drawing, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  const Outcome run = run_codec(decode_buffer, names.packed, text::packed_open_failed,
-                                text::packed_read_failed, unpacked, names.unpacked);
-  return finish(run, unpacked, fill_size(text::done_size, run.total), lines);
+  Outcome run = run_codec(decode_buffer, names.packed, text::packed_open_failed,
+                          text::packed_read_failed, unpacked, names.unpacked);
+  const std::string done = fill_size(text::done_size, run.total);
+  if (drawing == nullptr || run.failure != nullptr) {
+    return finish(run, unpacked, done, lines);
+  }
+  run.failure = unpacked.commit() ? write_preview(names, *drawing) : text::output_write_failed;
+  if (run.failure != nullptr) {
+    lines.failed(run.failure);
+    return false;
+  }
+  lines.done(done);
+  return true;
 }
 
 }  // namespace
 
-bool pack(const Names& names, BufferCall encoder, const std::string& array, Lines& lines) {
+bool pack(const Names& names, BufferCall encoder, const std::string& array, const Picture* picture,
+          Lines& lines) {
   Packed packed;
-  return compress(names, encoder, !array.empty(), packed, lines) &&
-         list(names, packed, array, lines) && decompress(names, lines);
+  if (picture == nullptr) {
+    return compress(names, encoder, !array.empty(), nullptr, false, packed, lines) &&
+           list(names, packed, array, lines) && decompress(names, nullptr, lines);
+  }
+  mivo::image::Converted converted;
+  if (!convert(names, *picture, converted, lines)) {
+    return false;
+  }
+  if (!array.empty()) {
+    packed.header_lines =
+        mivo::image::header_lines(array, converted.width, converted.height, picture->options);
+  }
+  const Drawing drawing{converted.width, converted.height, picture->options.layout};
+  return compress(names, encoder, !array.empty(), &converted.bytes, picture->preview, packed,
+                  lines) &&
+         list(names, packed, array, lines) &&
+         decompress(names, picture->preview ? &drawing : nullptr, lines);
 }

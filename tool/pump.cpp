@@ -65,14 +65,26 @@ class Writer {
   std::uint32_t used_ = 0;
 };
 
-}  // namespace
-
-PumpResult pump_file(BufferCall call, std::FILE* source, std::FILE* sink) {
-  Reader reader(source);
+// pump() from `source` into a file, its last block written at the end.
+template <class Source>
+PumpResult pump_to(BufferCall call, Source& source, std::FILE* sink) {
   Writer writer(sink);
-  PumpResult r = pump(call, reader, writer);
+  PumpResult r = pump(call, source, writer);
   if (r.error == PumpError::none && !writer.flush()) {
     r.error = PumpError::write;
   }
   return r;
+}
+
+}  // namespace
+
+PumpResult pump_file(BufferCall call, std::FILE* source, std::FILE* sink) {
+  Reader reader(source);
+  return pump_to(call, reader, sink);
+}
+
+PumpResult pump_memory(BufferCall call, const std::uint8_t* data, std::size_t size,
+                       std::FILE* sink) {
+  MemorySource source(data, size);
+  return pump_to(call, source, sink);
 }

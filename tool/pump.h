@@ -117,4 +117,9 @@ class MemorySink {
 // pump() from one file into another, read and written in blocks of 64 KiB.
 PumpResult pump_file(BufferCall call, std::FILE* source, std::FILE* sink);
 
+// pump() from the `size` bytes at `data` into a file, written as pump_file
+// writes it.
+PumpResult pump_memory(BufferCall call, const std::uint8_t* data, std::size_t size,
+                       std::FILE* sink);
+
 #endif

@@ -35,6 +35,7 @@ int run_tool(const std::vector<Argument>& arguments) {
   }
   remove_outputs_on_interruption();
   const BufferCall encoder = line.best ? encode_buffer_best : encode_buffer;
+  const Picture picture{line.picture, line.preview};
   const bool several = line.names.size() > 1;
   Lines lines(line.quiet);
   bool all_packed = true;
@@ -51,7 +52,8 @@ int run_tool(const std::vector<Argument>& arguments) {
       if (line.header) {
         array = line.array_name.empty() ? array_name_for(name.text) : line.array_name;
       }
-      all_packed = pack(Names(name.text), encoder, array, lines) && all_packed;
+      all_packed = pack(Names(name.text), encoder, array, line.image ? &picture : nullptr, lines) &&
+                   all_packed;
     }
   }
   return all_packed ? 0 : 1;

@@ -3,7 +3,8 @@
 """Draws splash.bmp, the 128 x 64 monochrome start-up screen that the
 examples pack: a frame, the word "mivo", a wave and a dithered bar, and
 splash.png, the same screen as an OLED shows it, ink lit white on black,
-for the examples that convert a picture. Run it from this folder to redraw
+for the examples that convert a picture, and splash.art, that screen as
+text, '#' for ink, which the firmware that prints it must match. Run it from this folder to redraw
 the committed files; the output is the same on every run."""
 
 import math
@@ -91,3 +92,5 @@ if __name__ == "__main__":
         out.write(bmp(draw()))
     with open("splash.png", "wb") as out:
         out.write(png(draw()))
+    with open("splash.art", "w", encoding="ascii", newline="\n") as out:
+        out.writelines("".join("#" if dot else "." for dot in row) + "\n" for row in draw())

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Builds one of mivo's example firmwares in C (FIRMWARE: firmware,
-# firmware-riscv or firmware-avr) for its board with mivo's toolchain file,
+# firmware-riscv, firmware-avr, or firmware-splash on the board of
+# firmware) for its board with mivo's toolchain file,
 # taking mivo by one ROUTE, and runs it under qemu:
 #   add_subdirectory: the example's own project;
 #   FetchContent:     the project beside this script, with the tool from
@@ -12,11 +13,16 @@
 # user gets without a flag of their own: decode_step must then fit
 # DECODER_BUDGET bytes. CPU overrides the Arm core (the MPS2 board runs
 # Cortex-M0 code too). Prints a line that the test reports as a skip where
-# the cross compiler, its C library or qemu is missing.
+# the cross compiler, its C library or qemu is missing. With EXPECTED_ART,
+# the lines of '#' and '.' that the firmware prints must be that file's.
 # Expects FIRMWARE, ROUTE, DECODER_BUDGET, BUILD_DIR, MIVO, MIVO_SOURCE_DIR,
 # STAGE_DIR and GENERATOR.
 set(examples ${MIVO_SOURCE_DIR}/examples)
-if(FIRMWARE STREQUAL "firmware")
+set(runner ${examples}/${FIRMWARE}/run-under-qemu.sh)
+if(FIRMWARE STREQUAL "firmware-splash")
+  set(runner ${examples}/firmware/run-under-qemu.sh)
+endif()
+if(FIRMWARE MATCHES "^firmware(-splash)?$")
   set(compiler arm-none-eabi-gcc)
   set(qemu qemu-system-arm)
   set(toolchain arm-none-eabi.cmake)
@@ -120,9 +126,17 @@ if(decoder_size GREATER DECODER_BUDGET)
   message(FATAL_ERROR "decode_step takes ${decoder_size} B, over ${DECODER_BUDGET} B")
 endif()
 
-execute_process(COMMAND sh ${examples}/${FIRMWARE}/run-under-qemu.sh ${firmware}/firmware.elf
+execute_process(COMMAND sh ${runner} ${firmware}/firmware.elf
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the firmware under qemu ended with ${rc}")
+endif()
+if(EXPECTED_ART)
+  string(REGEX MATCHALL "[#.]+\n" printed "${out}")
+  file(STRINGS ${EXPECTED_ART} expected)
+  list(TRANSFORM expected APPEND "\n")
+  if(NOT printed STREQUAL expected)
+    message(FATAL_ERROR "the firmware printed another picture than ${EXPECTED_ART}")
+  endif()
 endif()

@@ -194,10 +194,6 @@ std::vector<img::Options> options_for(img::Layout layout) {
   return all;
 }
 
-std::string describe(const img::Options& o) {
-  return std::string(img::layout_name(o.layout)) + " threshold " + std::to_string(o.threshold) +
-         (o.invert ? " invert" : "") + (o.dither ? " dither" : "");
-}
 
 // --- Tests ------------------------------------------------------------
 
@@ -209,9 +205,9 @@ TEST(ImageLayouts, EveryLayoutAndOptionMatchesTheModelAtOddSizes) {
     for (const img::Layout layout : img::kLayouts) {
       for (const img::Options& o : options_for(layout)) {
         Bytes got;
-        ASSERT_EQ(img::convert_pixels(pixels, o, got), img::Error::none) << describe(o);
+        ASSERT_EQ(img::convert_pixels(pixels, o, got), img::Error::none) << img::describe(o);
         EXPECT_EQ(got.size(), img::converted_size(layout, size[0], size[1]));
-        EXPECT_EQ(got, model(pixels, o)) << describe(o) << " at " << size[0] << " x " << size[1];
+        EXPECT_EQ(got, model(pixels, o)) << img::describe(o) << " at " << size[0] << " x " << size[1];
       }
     }
   }
@@ -261,7 +257,7 @@ TEST(ImageLayouts, HandWorkedPixelsGiveTheDocumentedBytes) {
     const img::Pixels p{2, 1, Bytes(c.rgba.begin(), c.rgba.end())};
     Bytes got;
     ASSERT_EQ(img::convert_pixels(p, c.options, got), img::Error::none);
-    EXPECT_EQ(got, c.want) << describe(c.options);
+    EXPECT_EQ(got, c.want) << img::describe(c.options);
   }
 }
 
@@ -277,6 +273,21 @@ TEST(ImageLayouts, NamesRoundTripAndUnknownOnesAreRefused) {
   EXPECT_EQ(untouched, img::Layout::gray4);
 }
 
+TEST(ImageLayouts, AHeaderNamesTheSizeTheLayoutAndTheOptionsThatChangeTheBytes) {
+  img::Options o;
+  o.layout = img::Layout::mono_pages;
+  o.threshold = 90;
+  o.invert = true;
+  o.dither = true;
+  EXPECT_EQ(img::header_lines("logo", 128, 64, o),
+            (std::vector<std::string>{
+                "/* A 128 x 64 picture in mono-pages, threshold 90, inverted, dithered. */",
+                "#define logo_WIDTH 128u", "#define logo_HEIGHT 64u"}));
+  img::Options colour;
+  colour.layout = img::Layout::rgb565be;
+  EXPECT_EQ(img::describe(colour), "rgb565be");
+}
+
 TEST(ImageLayouts, OptionsALayoutDoesNotTakeAreRefused) {
   const img::Pixels p = noise(3, 2, 5);
   img::Options bad[4];
@@ -288,7 +299,7 @@ TEST(ImageLayouts, OptionsALayoutDoesNotTakeAreRefused) {
   bad[3].threshold = 100;
   for (const img::Options& o : bad) {
     Bytes got{1};
-    EXPECT_EQ(img::convert_pixels(p, o, got), img::Error::bad_options) << describe(o);
+    EXPECT_EQ(img::convert_pixels(p, o, got), img::Error::bad_options) << img::describe(o);
     EXPECT_TRUE(got.empty());
   }
 }
@@ -378,10 +389,10 @@ TEST(ImageInput, TheWholeStageFromAFileMatchesTheModel) {
   for (const img::Layout layout : img::kLayouts) {
     for (const img::Options& o : options_for(layout)) {
       const img::Converted c = img::convert(file.data(), file.size(), o);
-      ASSERT_EQ(c.error, img::Error::none) << describe(o);
+      ASSERT_EQ(c.error, img::Error::none) << img::describe(o);
       EXPECT_EQ(c.width, 13u);
       EXPECT_EQ(c.height, 11u);
-      EXPECT_EQ(c.bytes, model(want, o)) << describe(o);
+      EXPECT_EQ(c.bytes, model(want, o)) << img::describe(o);
     }
   }
 }
@@ -419,8 +430,8 @@ TEST(ImagePreview, ThePreviewReadsBackAsTheConvertedPicture) {
       img::Options plain;
       plain.layout = layout;
       const img::Converted again = img::convert(png.data(), png.size(), plain);
-      ASSERT_EQ(again.error, img::Error::none) << describe(o);
-      EXPECT_EQ(again.bytes, c.bytes) << describe(o);
+      ASSERT_EQ(again.error, img::Error::none) << img::describe(o);
+      EXPECT_EQ(again.bytes, c.bytes) << img::describe(o);
     }
   }
 }

@@ -2,8 +2,9 @@
 # Configures and builds the project beside this script against a stand-in
 # tool and checks what mivo_listing() ran and when: each input once, quiet,
 # with --best where asked, in the build tree; nothing again when nothing changed;
-# only a changed input again; all of them again when the tool changed; and a
-# clear configure error for two inputs of one name and for a missing tool.
+# only a changed input again, or one whose options changed; all of them
+# again when the tool changed; and a clear configure error for two inputs of
+# one name, for a picture's options without IMAGE and for a missing tool.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(src ${WORK_DIR}/src)
@@ -13,7 +14,8 @@ set(log ${src}/runs.log)
 
 function(configure build variant)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${build} -G ${GENERATOR}
-      -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -DFAKE_TOOL=${tool} -DVARIANT=${variant} ${ARGN}
+      -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -DFAKE_TOOL=${tool} -DVARIANT=${variant}
+      -DPICTURE_THRESHOLD=100 ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(configured ${rc} PARENT_SCOPE)
   # CMake wraps its messages: the words are compared, not the lines.
@@ -58,7 +60,8 @@ endif()
 build(${bin})
 set(at "${bin}/listing")
 set(all_runs "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin"
-  "${at} -q --header d.bin" "${at} -q --name=logo e.bin")
+  "${at} -q --header d.bin" "${at} -q --name=logo e.bin"
+  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header f.png")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -68,7 +71,7 @@ if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQ
     "assets_HEADERS=${assets_HEADERS}")
 endif()
 if(NOT headed STREQUAL "${at}/d.bin.txt" OR NOT headed_HEADERS STREQUAL "${at}/d.bin.h"
-   OR NOT named_HEADERS STREQUAL "${at}/e.bin.h")
+   OR NOT named_HEADERS STREQUAL "${at}/e.bin.h" OR NOT picture_HEADERS STREQUAL "${at}/f.png.h")
   message(FATAL_ERROR "the rule gave headed=${headed} headed_HEADERS=${headed_HEADERS} "
     "named_HEADERS=${named_HEADERS}")
 endif()
@@ -90,10 +93,20 @@ file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
 expect_runs("a build after one input changed" "${at} -q --best b.bin")
 
+# New options for one picture: that one again, and only with them.
+configure(${bin} rules -DPICTURE_THRESHOLD=60)
+build(${bin})
+expect_runs("a build after a picture's options changed"
+  "${at} -q --image=mono-pages --threshold=60 --invert --dither --header f.png")
+configure(${bin} rules -DPICTURE_THRESHOLD=60)
+build(${bin})
+expect_runs("a build after configuring the same options again")
+
 # The tool's time stamp stands for a new build of it.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(TOUCH ${tool})
 build(${bin})
+string(REPLACE "threshold=100" "threshold=60" all_runs "${all_runs}")
 expect_runs("a build after the tool changed" ${all_runs})
 
 # A header that went missing is made again.
@@ -104,6 +117,10 @@ expect_runs("a build after a header went missing" "${at} -q --header d.bin")
 configure(${WORK_DIR}/same-name same-name)
 if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/picture-options picture-options)
+if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT and DITHER convert a picture")
+  message(FATAL_ERROR "DITHER without IMAGE was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/two-named two-named)
 if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")

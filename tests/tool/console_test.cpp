@@ -25,6 +25,10 @@ const char* const kLines[] = {
     text::packed_read_failed,
     text::output_open_failed,
     text::output_write_failed,
+    text::converting,
+    text::not_an_image,
+    text::image_damaged,
+    text::image_too_large,
 };
 
 // Code page 932 bytes of a UTF-8 text, converted by the system at test time.

@@ -417,7 +417,9 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
+const std::string kHelpStart =
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT]\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n";
 
 // What a command line in error prints before the synopsis.
 std::string refused(const std::string& line) {
@@ -527,6 +529,49 @@ const CommandCase kCommands[] = {
      refused("mivo: --name needs an identifier\n"),
      {"a.bin"},
      {}},
+    {"PictureOptionsWithoutImageAreRefused",
+     {"--dither", "a.bin"},
+     1,
+     false,
+     refused("mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT\n"),
+     {"a.bin"},
+     {}},
+    {"AnUnknownLayoutIsRefused",
+     {"--image=mono", "a.bin"},
+     1,
+     false,
+     refused("mivo: unknown layout 'mono': mono-rows, mono-xbm, mono-pages, gray4, rgb565, "
+             "rgb565be or rgb332\n"),
+     {"a.bin"},
+     {}},
+    {"ImageWithoutALayoutIsRefused",
+     {"a.bin", "--image"},
+     1,
+     false,
+     refused("mivo: --image needs a layout\n"),
+     {"a.bin"},
+     {}},
+    {"AThresholdOutOfRangeIsRefused",
+     {"--image=mono-rows", "--threshold=256", "a.bin"},
+     1,
+     false,
+     refused("mivo: --threshold takes a number from 0 to 255, not '256'\n"),
+     {"a.bin"},
+     {}},
+    {"AThresholdForAColourLayoutIsRefused",
+     {"--image", "rgb565", "--threshold", "9", "a.bin"},
+     1,
+     false,
+     refused("mivo: --threshold needs a mono layout, not rgb565\n"),
+     {"a.bin"},
+     {}},
+    {"DitherForAColourLayoutIsRefused",
+     {"--image=rgb332", "--dither", "a.bin"},
+     1,
+     false,
+     refused("mivo: --dither needs a mono layout or gray4, not rgb332\n"),
+     {"a.bin"},
+     {}},
     {"QuietPrintsNothingWhenAllIsPacked",
      {"a.bin", "-q", "c.bin"},
      0,
@@ -581,7 +626,8 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
   for (const char* option : {"--best ", "--header ", "--name=IDENT ", "-q, --quiet ", "-h, --help ",
-                             "--version ", "-- ", "==> NAME <=="}) {
+                             "--version ", "--image=LAYOUT ", "--threshold=N ", "--invert ",
+                             "--dither ", "--preview ", "-- ", "==> NAME <=="}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }

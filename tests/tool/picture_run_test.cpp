@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The tool with --image: a picture converted, packed, listed, unpacked and
+// previewed, with every other option, and every way a picture is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drive.h"
+#include "encoder.h"
+#include "expected_output.h"
+#include "image.h"
+#include "run_binary.h"
+
+namespace {
+
+namespace img = mivo::image;
+
+std::string fixture(const std::string& name) {
+  return read_file(std::string(MIVO_IMAGE_FIXTURES) + "/" + name).value_or("");
+}
+
+Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// What the library converts the file into.
+img::Converted converted(const std::string& file, const img::Options& options) {
+  const Bytes b = bytes_of(file);
+  return img::convert(b.data(), b.size(), options);
+}
+
+// "変換中: 完了 WxH LAYOUT N byte(KB)\n".
+std::string conversion_line(const img::Converted& c, img::Layout layout) {
+  std::string line = size_line(c.bytes.size());
+  return "変換中: " +
+         line.insert(line.find(' ') + 1, std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                             " " + img::layout_name(layout) + " ");
+}
+
+Bytes best_encode(const Bytes& plain) {
+  Bytes out(mivo_encode_best(plain.data(), std::uint32_t(plain.size()), nullptr, 0));
+  mivo_encode_best(plain.data(), std::uint32_t(plain.size()), out.data(),
+                   std::uint32_t(out.size()));
+  return out;
+}
+
+TEST(ToolPicture, TheReadmeRunConvertsPacksListsUnpacksAndPreviews) {
+  const std::string dir = make_temp_dir();
+  const std::string splash = read_file(MIVO_SPLASH_PNG).value_or("");
+  write_file(dir + "/splash.png", splash);
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=mono-pages", "--header", "--preview", "splash.png"});
+  img::Options options;
+  options.layout = img::Layout::mono_pages;
+  const img::Converted c = converted(splash, options);
+  ASSERT_EQ(c.error, img::Error::none);
+  ASSERT_EQ(c.bytes.size(), 1024u);
+  const Bytes stream = encode(c.bytes);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(conversion_line(c, options.layout) +
+                           success_lines(stream.size(), c.bytes.size())));
+  EXPECT_EQ(read_file(dir + "/splash.png.enc"), as_text(stream));
+  EXPECT_EQ(read_file(dir + "/splash.png.txt"), listing_of(stream));
+  EXPECT_EQ(read_file(dir + "/splash.png.dec"), as_text(c.bytes));
+  const std::string header = read_file(dir + "/splash.png.h").value_or("");
+  for (const char* line :
+       {"#define splash_png_DECODED_SIZE 1024u\n/* A 128 x 64 picture in mono-pages, threshold "
+        "128. */\n#define splash_png_WIDTH 128u\n#define splash_png_HEIGHT 64u\n"}) {
+    EXPECT_NE(header.find(text_mode(line)), std::string::npos) << header;
+  }
+  // The preview shows what the bytes show: read back, the same picture.
+  const Bytes png = bytes_of(read_file(dir + "/splash.png.preview.png").value_or(""));
+  img::Pixels shown;
+  ASSERT_EQ(img::decode(png.data(), png.size(), shown), img::Error::none);
+  img::Pixels drawn;
+  ASSERT_EQ(img::draw(c.bytes.data(), c.bytes.size(), 128, 64, options.layout, drawn),
+            img::Error::none);
+  EXPECT_EQ(shown.rgba, drawn.rgba);
+  EXPECT_EQ(folder_entries(dir),
+            (std::vector<std::string>{"splash.png", "splash.png.dec", "splash.png.enc",
+                                      "splash.png.h", "splash.png.preview.png", "splash.png.txt"}));
+}
+
+// Every layout with every other option of the tool: the bytes packed are
+// the library's conversion, packed as the options say.
+TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
+  const std::string picture = fixture("alpha.rgba8.png");
+  for (const img::Layout layout : img::kLayouts) {
+    img::Options options;
+    options.layout = layout;
+    const std::string image = std::string("--image=") + img::layout_name(layout);
+    std::vector<std::vector<std::string>> runs = {
+        {image, "a.png"},
+        {"--best", image, "--invert", "a.png"},
+        {"-q", image, "--name=logo", "a.png"},
+        {image, "a.png", "b.png"},
+    };
+    if (img::is_mono(layout)) {
+      runs.push_back({image, "--threshold=77", "--dither", "a.png"});
+    } else if (img::can_dither(layout)) {
+      runs.push_back({image, "--dither", "a.png"});
+    }
+    for (const std::vector<std::string>& args : runs) {
+      std::string shown;
+      for (const std::string& a : args) {
+        shown += a + " ";
+      }
+      SCOPED_TRACE(shown);
+      const std::string dir = make_temp_dir();
+      write_file(dir + "/a.png", picture);
+      write_file(dir + "/b.png", picture);
+      img::Options o = options;
+      bool best = false;
+      bool quiet = false;
+      for (const std::string& a : args) {
+        o.invert = o.invert || a == "--invert";
+        o.dither = o.dither || a == "--dither";
+        o.threshold = a == "--threshold=77" ? 77 : o.threshold;
+        best = best || a == "--best";
+        quiet = quiet || a == "-q";
+      }
+      const img::Converted c = converted(picture, o);
+      const Bytes stream = best ? best_encode(c.bytes) : encode(c.bytes);
+      const RunResult r = run_binary(MIVO_BINARY, dir, args);
+      EXPECT_EQ(r.status, 0);
+      const std::string lines =
+          conversion_line(c, layout) + success_lines(stream.size(), c.bytes.size());
+      const bool several = args.back() == "b.png";
+      EXPECT_EQ(r.out, quiet     ? ""
+                       : several ? printed(name_line("a.png") + lines + name_line("b.png") + lines)
+                                 : printed(lines));
+      for (const char* name : {"a.png", several ? "b.png" : "a.png"}) {
+        EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream));
+        EXPECT_EQ(read_file(dir + "/" + name + ".dec"), as_text(c.bytes));
+      }
+      if (quiet) {
+        const std::string header = read_file(dir + "/a.png.h").value_or("");
+        EXPECT_NE(header.find("#define logo_WIDTH 13u"), std::string::npos) << header;
+      }
+    }
+  }
+}
+
+// A file that is no picture, or a damaged or too large one, or none: its
+// line, status 1, and nothing written, not even over older outputs.
+TEST(ToolPicture, ARefusedPictureWritesNothing) {
+  const struct {
+    const char* fixture;
+    const char* line;
+  } cases[] = {
+      {"refused.text.png", "変換中: 画像ファイルではありません\n"},
+      {"refused.cut.png", "変換中: 画像ファイルが壊れています\n"},
+      {"refused.many.png", "変換中: 画像が大きすぎます\n"},
+      {"refused.huge.gif", "変換中: 画像が大きすぎます\n"},
+      {nullptr, "変換中: 入力ファイルが開けません\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> before;
+    if (c.fixture != nullptr) {
+      write_file(dir + "/p.png", fixture(c.fixture));
+      before.emplace_back("p.png");
+    }
+    // An older stream's files stay as they were: nothing has replaced it.
+    write_file(dir + "/p.png.enc", "older");
+    before.emplace_back("p.png.enc");
+    const RunResult r =
+        run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--header", "--preview", "p.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, printed(c.line));
+    EXPECT_EQ(folder_entries(dir), before);
+    EXPECT_EQ(read_file(dir + "/p.png.enc"), "older");
+  }
+}
+
+// A preview that cannot be written fails the decompression's line, after
+// NAME.dec, from which it is drawn, stands.
+TEST(ToolPicture, APreviewThatCannotBeWrittenFailsTheRun) {
+  const std::string dir = make_temp_dir();
+  const std::string picture = fixture("colour.rgb8.png");
+  write_file(dir + "/p.png", picture);
+  ASSERT_TRUE(make_folder(dir + "/p.png.preview.png"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=rgb332", "--preview", "p.png"});
+  img::Options o;
+  o.layout = img::Layout::rgb332;
+  const img::Converted c = converted(picture, o);
+  const Bytes stream = encode(c.bytes);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, printed(conversion_line(c, o.layout) + "圧縮中: " + size_line(stream.size()) +
+                           "CSV化: 完了\n解凍中: 出力ファイルが開けません\n"));
+  EXPECT_EQ(read_file(dir + "/p.png.dec"), as_text(c.bytes));
+  EXPECT_TRUE(is_folder(dir + "/p.png.preview.png"));
+}
+
+}  // namespace
