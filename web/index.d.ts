@@ -22,6 +22,8 @@ export interface HeaderOptions {
   array: string;
   /** The bytes the stream decodes to; decoded when not given. */
   decodedSize?: number;
+  /** For a converted picture, what its header also says: its size, layout and options. */
+  picture?: PictureOptions & { layout: string; width: number; height: number };
 }
 
 /** NAME.h of `stream`. Throws for an `array` that cannot name an array. */
@@ -55,6 +57,9 @@ export interface Picture {
 
 /** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws for a file that is no such picture, is damaged or too large, or options the layout does not take. */
 export function image(file: Uint8Array, options: PictureOptions & { layout: string }): Picture;
+
+/** The pixels of a PNG, BMP, GIF or JPEG file as 8-bit RGBA, rows top to bottom, as the picture stage reads them. */
+export function pixels(file: Uint8Array): { rgba: Uint8ClampedArray; width: number; height: number };
 
 /** The bytes a width x height picture takes in the layout. */
 export function convertedSize(layout: string, width: number, height: number): number;
@@ -108,6 +113,7 @@ declare const mivo: {
   isArrayName: typeof isArrayName;
   layouts: typeof layouts;
   image: typeof image;
+  pixels: typeof pixels;
   convertedSize: typeof convertedSize;
   draw: typeof draw;
   pack: typeof pack;

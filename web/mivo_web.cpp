@@ -30,6 +30,15 @@ void take(const std::vector<std::uint8_t>& bytes) { result.assign(bytes.begin(),
 // has from mivo_web_layout_name.
 image::Layout layout_at(std::uint32_t layout) { return image::kLayouts[layout]; }
 
+image::Options picture_options(std::uint32_t layout, int threshold, int invert, int dither) {
+  image::Options options;
+  options.layout = layout_at(layout);
+  options.threshold = threshold;
+  options.invert = invert != 0;
+  options.dither = dither != 0;
+  return options;
+}
+
 }  // namespace
 
 extern "C" {
@@ -88,6 +97,21 @@ void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t 
   result = header_text(options, stream, n);
 }
 
+// The same for the stream of a width x height picture converted with the
+// options of mivo_web_convert, whose header also gives its size and
+// layout.
+void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
+                             std::uint32_t decoded_size, const char* array, std::uint32_t width,
+                             std::uint32_t height, std::uint32_t layout, int threshold,
+                             int invert, int dither) {
+  HeaderOptions options;
+  options.array = array;
+  options.decoded_size = decoded_size;
+  options.extra_lines =
+      image::header_lines(array, width, height, picture_options(layout, threshold, invert, dither));
+  result = header_text(options, stream, n);
+}
+
 // The array's name the tool gives the file `name` into the result.
 void mivo_web_array_name(const char* name) { result = array_name_for(name); }
 
@@ -120,16 +144,24 @@ std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
 // whose line mivo_web_image_message gives.
 int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
                      int threshold, int invert, int dither) {
-  image::Options options;
-  options.layout = layout_at(layout);
-  options.threshold = threshold;
-  options.invert = invert != 0;
-  options.dither = dither != 0;
-  const image::Converted converted = image::convert(file, n, options);
+  const image::Converted converted =
+      image::convert(file, n, picture_options(layout, threshold, invert, dither));
   picture_width = converted.width;
   picture_height = converted.height;
   take(converted.bytes);
   return static_cast<int>(converted.error);
+}
+
+// The pixels of the picture file file[0..n) as 8-bit RGBA into the
+// result, its size into mivo_web_picture_width and _height; the error's
+// number, 0 for none.
+int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
+  image::Pixels pixels;
+  const image::Error error = image::decode(file, n, pixels);
+  picture_width = pixels.width;
+  picture_height = pixels.height;
+  take(pixels.rgba);
+  return static_cast<int>(error);
 }
 
 // What a display shows for bytes[0..n) of a width x height picture in the

@@ -114,11 +114,29 @@ function mivoBind(w) {
     const bytes = bytesOf(stream, "the stream");
     const array = checkedArrayName(options.array);
     const decodedSize = options.decodedSize === undefined ? decode(bytes).length : options.decodedSize;
+    const picture = options.picture;
     withCopy(bytes, (address) =>
-      withString(array, (name) => w.mivo_web_header(address, bytes.length, decodedSize, name)),
+      withString(array, (name) =>
+        picture
+          ? w.mivo_web_picture_header(
+              address,
+              bytes.length,
+              decodedSize,
+              name,
+              picture.width,
+              picture.height,
+              layoutIndex(picture.layout),
+              thresholdOf(picture),
+              picture.invert ? 1 : 0,
+              picture.dither ? 1 : 0,
+            )
+          : w.mivo_web_header(address, bytes.length, decodedSize, name),
+      ),
     );
     return resultText();
   }
+
+  const thresholdOf = (options) => (options.threshold === undefined ? 128 : options.threshold);
 
   // The layouts of the picture stage, by their names on the command line.
   const layouts = [];
@@ -142,13 +160,12 @@ function mivoBind(w) {
   function image(file, options) {
     const bytes = bytesOf(file, "the picture");
     const layout = layoutIndex(options.layout);
-    const threshold = options.threshold === undefined ? 128 : options.threshold;
     const error = withCopy(bytes, (address) =>
       w.mivo_web_convert(
         address,
         bytes.length,
         layout,
-        threshold,
+        thresholdOf(options),
         options.invert ? 1 : 0,
         options.dither ? 1 : 0,
       ),
@@ -158,6 +175,20 @@ function mivoBind(w) {
     }
     return {
       bytes: resultBytes(),
+      width: w.mivo_web_picture_width() >>> 0,
+      height: w.mivo_web_picture_height() >>> 0,
+    };
+  }
+
+  // The pixels of a picture file as 8-bit RGBA, rows top to bottom.
+  function pixels(file) {
+    const bytes = bytesOf(file, "the picture");
+    const error = withCopy(bytes, (address) => w.mivo_web_pixels(address, bytes.length));
+    if (error !== 0) {
+      throw imageError(error);
+    }
+    return {
+      rgba: new Uint8ClampedArray(resultBytes().buffer),
       width: w.mivo_web_picture_width() >>> 0,
       height: w.mivo_web_picture_height() >>> 0,
     };
@@ -200,7 +231,11 @@ function mivoBind(w) {
       decoded,
       roundTrip,
       listing: listing(stream),
-      header: header(stream, { array, decodedSize: bytes.length }),
+      header: header(stream, {
+        array,
+        decodedSize: bytes.length,
+        picture: picture && { ...options, ...picture, layout: options.image },
+      }),
       array,
       packed: bytes,
       width: picture ? picture.width : undefined,
@@ -217,6 +252,7 @@ function mivoBind(w) {
     isArrayName,
     layouts,
     image,
+    pixels,
     convertedSize,
     draw,
     pack,

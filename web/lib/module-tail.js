@@ -23,6 +23,7 @@ export const {
   isArrayName,
   layouts,
   image,
+  pixels,
   convertedSize,
   draw,
   pack,

@@ -30,6 +30,25 @@ export const inputs = [
   { name: "splash.bmp", bytes: readFileSync(join(root, "examples/data/splash.bmp")) },
 ];
 
+// A picture, and the options of the picture stage to try it with: every
+// layout once, and each option where it applies.
+export const picture = { name: "splash.png", bytes: readFileSync(join(root, "examples/data/splash.png")) };
+export const layouts = ["mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332"];
+export const pictureRuns = [
+  ...layouts.map((layout) => ({ image: layout })),
+  { image: "mono-pages", threshold: 60, invert: true },
+  { image: "mono-rows", dither: true },
+  { image: "gray4", dither: true, invert: true },
+];
+
+// The tool's options for a run of pictureRuns.
+export const pictureArgs = (run) => [
+  `--image=${run.image}`,
+  ...(run.threshold === undefined ? [] : [`--threshold=${run.threshold}`]),
+  ...(run.invert ? ["--invert"] : []),
+  ...(run.dither ? ["--dither"] : []),
+];
+
 export function requireEnv(name) {
   const value = process.env[name];
   if (!value) {
@@ -64,6 +83,7 @@ export function runTool(input, options = []) {
       txt: take(".txt"),
       h: take(".h"),
       dec: take(".dec"),
+      preview: take(".preview.png"),
     };
   } finally {
     rmSync(folder, { recursive: true, force: true });

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { inputs, requireEnv, runTool } from "./fixtures.mjs";
+import { inputs, picture, pictureArgs, pictureRuns, requireEnv, runTool } from "./fixtures.mjs";
 
 const mivo = await import(pathToFileURL(join(requireEnv("MIVO_PACKAGE"), "index.js")).href);
 const text = (bytes) => Buffer.from(bytes).toString("latin1");
@@ -33,6 +33,51 @@ for (const best of [false, true]) {
     }
   });
 }
+
+test("a picture packs as the tool packs it in every layout and option", async (t) => {
+  for (const best of [false, true]) {
+    for (const run of pictureRuns) {
+      const args = [...pictureArgs(run), ...(best ? ["--best"] : [])];
+      await t.test(args.join(" "), () => {
+        const tool = runTool(picture, args);
+        assert.equal(tool.status, 0, tool.stdout);
+        const packed = mivo.pack(picture.bytes, { ...run, best, file: picture.name });
+        assert.deepEqual(Buffer.from(packed.stream), tool.enc);
+        assert.deepEqual(Buffer.from(packed.decoded), tool.dec);
+        assert.equal(packed.listing, text(tool.txt));
+        assert.equal(packed.header, text(tool.h));
+        assert.equal(packed.roundTrip, true);
+        const { bytes, width, height } = mivo.image(picture.bytes, { ...run, layout: run.image });
+        assert.deepEqual(Buffer.from(bytes), tool.dec);
+        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height));
+      });
+    }
+  }
+});
+
+test("draw gives the pixels of the tool's --preview in every layout", () => {
+  for (const layout of mivo.layouts) {
+    const tool = runTool(picture, [`--image=${layout}`, "--preview"]);
+    assert.equal(tool.status, 0, tool.stdout);
+    const shown = mivo.pixels(new Uint8Array(tool.preview));
+    const drawn = mivo.draw(new Uint8Array(tool.dec), {
+      layout,
+      width: shown.width,
+      height: shown.height,
+    });
+    assert.deepEqual(drawn, shown.rgba, layout);
+  }
+});
+
+test("what is no picture, or options a layout does not take, are refused", () => {
+  assert.throws(() => mivo.image(inputs[2].bytes, { layout: "mono-rows" }), {
+    message: "mivo: not a PNG, BMP, GIF or JPEG file",
+  });
+  assert.throws(() => mivo.image(picture.bytes.subarray(0, 100), { layout: "gray4" }), /^Error: mivo: /);
+  assert.throws(() => mivo.image(picture.bytes, { layout: "rgb565", dither: true }), /^Error: mivo: /);
+  assert.throws(() => mivo.image(picture.bytes, { layout: "mono" }), /no layout is named 'mono'/);
+  assert.throws(() => mivo.draw(Uint8Array.of(1, 2), { layout: "gray4", width: 8, height: 8 }), /^Error: mivo: /);
+});
 
 test("--name names the array as the tool names it", () => {
   const input = inputs.find((i) => i.name === "splash.bmp");
