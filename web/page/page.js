@@ -97,7 +97,9 @@ function preview(mivo, section, file, packed, options) {
     given.hidden = false;
     const url = URL.createObjectURL(new Blob([file.bytes]));
     urls.push(url);
-    given.querySelector("img").src = url;
+    const img = given.querySelector("img");
+    img.src = url;
+    img.width = packed.width <= 256 ? 2 * packed.width : packed.width;
     const shown = section.querySelector(".shown");
     shown.hidden = false;
     const { width, height } = packed;
@@ -130,8 +132,8 @@ function render(mivo, file, options) {
     `input ${bytesText(file.bytes.length)}${picture}, stream ${bytesText(outSize)}${ratio}`;
   const trip = find(".round-trip");
   trip.textContent = packed.roundTrip
-    ? "Round trip checked: the stream decodes to the input again."
-    : "Round trip FAILED: the stream does not decode to the input.";
+    ? `Round trip checked: the stream decodes to ${of} again.`
+    : `Round trip FAILED: the stream does not decode to ${of}.`;
   trip.classList.toggle("failed", !packed.roundTrip);
   download(find("a.enc"), `${file.name}.enc`, packed.stream, "application/octet-stream");
   download(find("a.txt"), `${file.name}.txt`, packed.listing, "text/plain");

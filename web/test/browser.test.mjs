@@ -3,7 +3,8 @@
 // the file input, every download equal to the native tool's file, --best
 // and --name toggled, the preview's pixels, no console error, and the
 // screenshot the README shows.
-//   MIVO_TOOL=<mivo> MIVO_SITE=<build/web/site> MIVO_SCREENSHOT=<png> node --test browser.test.mjs
+//   MIVO_TOOL=<mivo> MIVO_SITE=<build/web/site> MIVO_PACKAGE=<build/web/package>
+//   MIVO_SCREENSHOT=<png> node --test browser.test.mjs
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -12,7 +13,23 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumFlags, chromiumPath, inputs, requireEnv, runTool, serve } from "./fixtures.mjs";
+import { join as joinPath } from "node:path";
+import { pathToFileURL } from "node:url";
+
+import {
+  chromiumFlags,
+  chromiumPath,
+  inputs,
+  picture,
+  pictureArgs,
+  pictureRuns,
+  requireEnv,
+  runTool,
+  serve,
+} from "./fixtures.mjs";
+
+// The npm package reads the tool's preview PNG back into pixels.
+const mivo = await import(pathToFileURL(joinPath(requireEnv("MIVO_PACKAGE"), "index.js")).href);
 
 const folder = mkdtempSync(join(tmpdir(), "mivo-page-"));
 let browser;
@@ -106,6 +123,79 @@ test("every download is the tool's file, with and without --best", async (t) => 
   }
 });
 
+// The RGBA pixels of the canvas in `figure` of the only section.
+const canvasPixels = (page, figure) =>
+  page
+    .locator(`section.file .${figure} canvas`)
+    .evaluate((c) => Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data));
+
+// Sets the form's picture options to those of a run of pictureRuns, each
+// change (and only a change) packing again.
+async function choose(page, run) {
+  const now = await page.evaluate(() => ({
+    image: document.getElementById("image").value,
+    threshold: Number(document.getElementById("threshold").value),
+    invert: document.getElementById("invert").checked,
+    dither: document.getElementById("dither").checked,
+  }));
+  const threshold = run.threshold === undefined ? 128 : run.threshold;
+  if (now.image !== run.image) {
+    await packs(page, () => page.selectOption("#image", run.image));
+  }
+  if (now.threshold !== threshold) {
+    await packs(page, async () => {
+      await page.fill("#threshold", String(threshold));
+      await page.locator("#threshold").press("Tab");
+    });
+  }
+  for (const option of ["invert", "dither"]) {
+    if (now[option] !== Boolean(run[option])) {
+      await packs(page, () => page.setChecked(`#${option}`, Boolean(run[option])));
+    }
+  }
+}
+
+test("a picture's downloads are the tool's, and its preview is the tool's --preview", async (t) => {
+  for (const run of pictureRuns) {
+    const args = pictureArgs(run);
+    await t.test(args.join(" "), async () => {
+      const page = await open();
+      await pick(page, [picture]);
+      await choose(page, run);
+      await matchesTool(page, picture, args);
+      const tool = runTool(picture, [...args, "--preview"]);
+      const expected = mivo.pixels(new Uint8Array(tool.preview));
+      const shown = page.locator("section.file .shown canvas");
+      assert.deepEqual(
+        [await shown.getAttribute("width"), await shown.getAttribute("height")],
+        [String(expected.width), String(expected.height)],
+      );
+      assert.deepEqual(await canvasPixels(page, "shown"), Array.from(expected.rgba));
+      await page.close();
+    });
+  }
+});
+
+test("other bytes are shown as a bitmap of the width and layout asked for", async () => {
+  const [random] = inputs.filter((input) => input.name === "random.bin");
+  const page = await open();
+  await pick(page, [random]);
+  const decoded = new Uint8Array(runTool(random).dec);
+  for (const [layout, width] of [["mono-rows", 128], ["gray4", 50], ["mono-pages", 33], ["rgb565be", 20]]) {
+    await page.fill("section.file .bitmap .width", String(width));
+    await page.selectOption("section.file .bitmap .layout", layout);
+    await page.locator("section.file .bitmap .width").dispatchEvent("change");
+    let height = 0;
+    while (mivo.convertedSize(layout, width, height + 1) <= decoded.length) {
+      ++height;
+    }
+    const size = mivo.convertedSize(layout, width, height);
+    const expected = mivo.draw(decoded.subarray(0, size), { layout, width, height });
+    assert.deepEqual(await canvasPixels(page, "bitmap"), Array.from(expected), layout);
+  }
+  await page.close();
+});
+
 test("--name names the array of one file, and is refused for several", async () => {
   const [splash] = inputs.filter((input) => input.name === "splash.bmp");
   const page = await open();
@@ -124,10 +214,10 @@ test("--name names the array of one file, and is refused for several", async () 
 });
 
 test("the cost on the chip adds the stream to each target's decoder", async () => {
-  const [splash] = inputs.filter((input) => input.name === "splash.bmp");
   const page = await open();
-  await pick(page, [splash]);
-  const stream = runTool(splash).enc.length;
+  await pick(page, [picture]);
+  await choose(page, { image: "mono-pages" });
+  const stream = runTool(picture, ["--image=mono-pages"]).enc.length;
   const rows = page.locator("section.file .cost tbody tr");
   assert.ok((await rows.count()) > 0);
   for (const row of await rows.all()) {
@@ -136,7 +226,7 @@ test("the cost on the chip adds the stream to each target's decoder", async () =
   }
   const screenshot = process.env.MIVO_SCREENSHOT;
   if (screenshot) {
-    await page.screenshot({ path: screenshot });
+    await page.screenshot({ path: screenshot, fullPage: true });
   }
   await page.close();
 });
