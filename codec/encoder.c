@@ -342,13 +342,14 @@ static uint32_t choose_bounded(int best, const uint8_t* c, int oldest, int longe
 }
 
 // Cores that load a word from any address in one instruction and count
-// trailing zeros in one or two (Cortex-M3 and up, x86-64, AArch64) search
+// trailing zeros in one or two (Cortex-M3 and up, x86-64, AArch64, and
+// WebAssembly) search
 // the history a word at a time, the loop unrolled. Elsewhere (Cortex-M0,
 // AVR, most RISC-V cores) a word would be built from bytes: there the
 // bounded search a byte at a time serves every position, the smaller code.
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && \
     (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) ||                         \
-     defined(__ARM_FEATURE_UNALIGNED))
+     defined(__ARM_FEATURE_UNALIGNED) || defined(__wasm__))
 #define MIVO_WORD_SEARCH 1
 #else
 #define MIVO_WORD_SEARCH 0
@@ -365,15 +366,24 @@ static MIVO_ALWAYS_INLINE uint32_t load_le32(const uint8_t* p) {
 // The index of the lowest byte of x that holds a set bit (x not 0).
 static MIVO_ALWAYS_INLINE int lowest_byte(uint32_t x) { return __builtin_ctz(x) >> 3; }
 
+#if defined(__SSE2__) || defined(__wasm_simd128__)
+// x86-64, and WebAssembly with its SIMD, compare all sixteen history bytes
+// at once: bit i of each mask is distance 16 - i, so the lowest bit is the
+// oldest.
 #if defined(__SSE2__)
-// x86-64 compares all sixteen history bytes at once: bit i of each mask is
-// distance 16 - i, so the lowest bit is the oldest.
 typedef char MivoBytes16 __attribute__((vector_size(16)));
+#else
+typedef signed char MivoBytes16 __attribute__((vector_size(16)));
+#endif
 
 static MIVO_ALWAYS_INLINE unsigned equal_bytes(const uint8_t* p, uint8_t byte) {
   MivoBytes16 v;
   __builtin_memcpy(&v, p, sizeof v);
+#if defined(__SSE2__)
   return (unsigned)__builtin_ia32_pmovmskb128(v == (char)byte);
+#else
+  return (unsigned)__builtin_wasm_bitmask_i8x16(v == (signed char)byte);
+#endif
 }
 
 // The choice at c as below, from the two masks of the bytes equal to the

@@ -10,8 +10,8 @@ export interface EncodeOptions {
 /** The stream of `input`, as NAME.enc. Throws a RangeError for an input too long for one stream. */
 export function encode(input: Uint8Array, options?: EncodeOptions): Uint8Array;
 
-/** The bytes `stream` decodes to. */
-export function decode(stream: Uint8Array): Uint8Array;
+/** The bytes `stream` decodes to; `size`, the length expected, spares a second pass when it is right or more. */
+export function decode(stream: Uint8Array, options?: { size?: number }): Uint8Array;
 
 /** NAME.txt of `stream`: a comment line with its size, then `0x..,` sixteen to a line. */
 export function listing(stream: Uint8Array): string;
@@ -70,6 +70,10 @@ export function draw(
   options: { layout: string; width: number; height: number },
 ): Uint8ClampedArray;
 
+/** The largest side, and the most pixels, of a picture that image and draw take. */
+export const maxSide: number;
+export const maxPixels: number;
+
 /** Options of pack: those of `mivo --header`. */
 export interface PackOptions extends EncodeOptions, PictureOptions {
   /** `--image`: the layout to convert the file, a picture, into first. */
@@ -116,6 +120,8 @@ declare const mivo: {
   pixels: typeof pixels;
   convertedSize: typeof convertedSize;
   draw: typeof draw;
+  maxSide: number;
+  maxPixels: number;
   pack: typeof pack;
 };
 export default mivo;

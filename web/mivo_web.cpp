@@ -69,15 +69,20 @@ int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
   return 1;
 }
 
-// What stream[0..n) decodes to into the result; 0 when the stream is too
-// long to decode in one piece.
-int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n) {
-  const std::uint32_t size = mivo_decode(stream, n, nullptr, 0);
+// What stream[0..n) decodes to into the result, in one pass when it is at
+// most `expected` bytes (a second one finds the length otherwise); 0 when
+// the stream is too long to decode in one piece.
+int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n, std::uint32_t expected) {
+  result.resize(expected);
+  std::uint32_t size = mivo_decode(stream, n, reinterpret_cast<std::uint8_t*>(&result[0]), expected);
   if (size == MIVO_DECODE_TOO_LONG) {
     return 0;
   }
-  result.assign(size, '\0');
-  mivo_decode(stream, n, reinterpret_cast<std::uint8_t*>(&result[0]), size);
+  if (size > expected) {
+    result.resize(size);
+    size = mivo_decode(stream, n, reinterpret_cast<std::uint8_t*>(&result[0]), size);
+  }
+  result.resize(size);
   return 1;
 }
 
@@ -173,6 +178,12 @@ int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t widt
   take(pixels.rgba);
   return static_cast<int>(error);
 }
+
+// The largest side, and the most pixels, of a picture the stage converts
+// or draws.
+std::uint32_t mivo_web_max_side() { return image::kMaxSide; }
+
+std::uint32_t mivo_web_max_pixels() { return static_cast<std::uint32_t>(image::kMaxPixels); }
 
 std::uint32_t mivo_web_picture_width() { return picture_width; }
 

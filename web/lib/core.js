@@ -75,9 +75,13 @@ function mivoBind(w) {
     return resultBytes();
   }
 
-  function decode(stream) {
+  // A stream of n bytes decodes to at most 8 n; most to far fewer, and a
+  // guess that falls short costs a second pass.
+  function decode(stream, options = {}) {
     const bytes = bytesOf(stream, "the stream");
-    if (!withCopy(bytes, (address) => w.mivo_web_decode(address, bytes.length))) {
+    const expected =
+      options.size === undefined ? Math.min(4 * bytes.length, 0x7fffffff) : options.size;
+    if (!withCopy(bytes, (address) => w.mivo_web_decode(address, bytes.length, expected))) {
       throw new RangeError("mivo: the stream is too long to decode in one piece");
     }
     return resultBytes();
@@ -223,7 +227,7 @@ function mivoBind(w) {
         ? checkedArrayName(options.name)
         : arrayName(options.file === undefined ? "" : options.file);
     const stream = encode(bytes, options);
-    const decoded = decode(stream);
+    const decoded = decode(stream, { size: bytes.length });
     const roundTrip =
       decoded.length === bytes.length && decoded.every((byte, i) => byte === bytes[i]);
     return {
@@ -243,6 +247,10 @@ function mivoBind(w) {
     };
   }
 
+  // The largest picture the stage converts or draws.
+  const maxSide = w.mivo_web_max_side() >>> 0;
+  const maxPixels = w.mivo_web_max_pixels() >>> 0;
+
   return {
     encode,
     decode,
@@ -255,6 +263,8 @@ function mivoBind(w) {
     pixels,
     convertedSize,
     draw,
+    maxSide,
+    maxPixels,
     pack,
   };
 }

@@ -26,6 +26,8 @@ export const {
   pixels,
   convertedSize,
   draw,
+  maxSide,
+  maxPixels,
   pack,
 } = mivo;
 export default mivo;

@@ -78,13 +78,15 @@ function paint(canvas, rgba, width, height) {
 }
 
 // The decoded bytes read as a picture `width` wide in `layout`: as many
-// whole rows (or pages) as they hold.
+// whole rows (or pages) as they hold, up to the largest picture the stage
+// draws.
 function paintBitmap(mivo, figure, decoded) {
   const width = Math.max(1, Math.min(4096, Number(figure.querySelector(".width").value) || 1));
   const layout = figure.querySelector(".layout").value;
+  const most = Math.min(mivo.maxSide, Math.floor(mivo.maxPixels / width));
   const unit = mivo.convertedSize(layout, width, 8);
-  let height = unit === 0 ? 0 : 8 * Math.floor(decoded.length / unit);
-  while (mivo.convertedSize(layout, width, height + 1) <= decoded.length) {
+  let height = Math.min(most, 8 * Math.floor(decoded.length / unit));
+  while (height < most && mivo.convertedSize(layout, width, height + 1) <= decoded.length) {
     ++height;
   }
   const size = mivo.convertedSize(layout, width, height);

@@ -104,6 +104,17 @@ test("arrays are named from file names as the tool names them", () => {
   }
 });
 
+test("decode gives the whole input whatever length it is told to expect", () => {
+  // Zeros pack eight to a stream byte, past the guess of four.
+  const zeros = { name: "zeros.bin", bytes: new Uint8Array(4096) };
+  const tool = runTool(zeros);
+  const stream = new Uint8Array(tool.enc);
+  assert.ok(tool.dec.length > 4 * stream.length);
+  for (const size of [undefined, 0, 100, 4096, 1 << 16]) {
+    assert.deepEqual(Buffer.from(mivo.decode(stream, { size })), tool.dec, `size ${size}`);
+  }
+});
+
 test("what is not a Uint8Array is refused", () => {
   assert.throws(() => mivo.encode("text"), TypeError);
   assert.throws(() => mivo.decode([1, 2]), TypeError);
