@@ -289,7 +289,7 @@ const char* write_preview(const Names& names, const Drawing& drawing) {
 bool decompress(const Names& names, const Drawing* drawing, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  Outcome run = run_codec(decode_buffer, names.packed, text::packed_open_failed,
+  Outcome run = run_codec(mivo_decode_buffer, names.packed, text::packed_open_failed,
                           text::packed_read_failed, unpacked, names.unpacked);
   const std::string done = fill_size(text::done_size, run.total);
   if (drawing == nullptr || run.failure != nullptr) {

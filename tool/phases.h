@@ -35,7 +35,7 @@ struct Picture {
   bool preview = false;
 };
 
-// The three phases with `encoder` (encode_buffer or encode_buffer_best), the
+// The three phases with `encoder` (mivo_encode_buffer or mivo_encode_buffer_best), the
 // listing also writing NAME.h with the array `array` unless it is empty;
 // false when one failed, and then the later ones did not run. With a
 // `picture`, a conversion phase comes first, and its bytes are packed in

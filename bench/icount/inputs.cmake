@@ -2,7 +2,7 @@
 # icount_inputs(<out-var> MIVO <mivo> MAKER <mivo_icount_inputs>)
 #
 # Adds the build rules that make what the benchmark's firmware includes:
-# for each of its four inputs the original bytes and the encode_step_best
+# for each of its four inputs the original bytes and the mivo_encode_step_best
 # stream (by MAKER, which also writes the two generated inputs), and the
 # stream mivo writes (by MIVO). Sets <out-var> to the listings and
 # <out-var>_DIRS to the folders to include them from.

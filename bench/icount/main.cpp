@@ -40,7 +40,7 @@ uint32_t calibrate_calls(Job* job);
 namespace {
 
 // Each input as the host saw it: its bytes, the stream mivo wrote for it,
-// and the stream of encode_step_best.
+// and the stream of mivo_encode_step_best.
 const uint8_t splash_raw[] = {
 #include "splash.bmp.raw.txt"
 };
@@ -169,7 +169,7 @@ uint32_t decode_pieces(Job* job) {
   uint32_t n = 0;
   for (;;) {
     uint32_t written = 0;
-    const CodecResult r = decode_buffer(state, out + n, 64, in, len, &written);
+    const CodecResult r = mivo_decode_buffer(state, out + n, 64, in, len, &written);
     n += written;
     if (r == CODEC_NEED_INPUT) {
       len = 0;
@@ -284,7 +284,7 @@ void calibrate(const char* name, Drive drive, uint32_t rounds, uint32_t expected
 // which the host's tests never run: outside the count, random bit strings
 // (matches longer than their distance and reaching before the start
 // among them) through mivo_decode, whole and into a short buffer, and
-// through decode_buffer in pieces of every size from 1 to 24 bytes, each
+// through mivo_decode_buffer in pieces of every size from 1 to 24 bytes, each
 // against decode_step.
 constexpr uint32_t kCheckLargest = 240;
 uint8_t check_stream[kCheckLargest];
@@ -329,7 +329,7 @@ bool buffer_calls_match_the_step() {
     for (;;) {
       uint32_t written = 0;
       const CodecResult r =
-          decode_buffer(&pieces, check_got + got, piece, check_stream, in_len, &written);
+          mivo_decode_buffer(&pieces, check_got + got, piece, check_stream, in_len, &written);
       got += written;
       if (got > want) {
         return false;
@@ -359,19 +359,20 @@ extern "C" bool board_main() {
     ok &= run("decode", "whole", in.name, decode_whole, in.stream, in.raw, in.raw.size);
     ok &= run("decode", "bytewise", in.name, decode_bytewise, in.stream, in.raw, in.raw.size);
     ok &= run("decode", "mivo_decode", in.name, decode_one_shot, in.stream, in.raw, in.raw.size);
-    ok &= run("decode", "decode_buffer", in.name, decode_pieces, in.stream, in.raw, in.raw.size);
+    ok &=
+        run("decode", "mivo_decode_buffer", in.name, decode_pieces, in.stream, in.raw, in.raw.size);
     ok &= run("encode", "encode_step", in.name, encode_whole<encode_step>, in.raw, in.stream,
               in.raw.size);
-    ok &= run("encode", "encode_step_best", in.name, encode_whole<encode_step_best>, in.raw,
-              in.best, in.raw.size);
+    ok &= run("encode", "mivo_encode_step_best", in.name, encode_whole<mivo_encode_step_best>,
+              in.raw, in.best, in.raw.size);
     ok &= run("encode", "mivo_encode", in.name, encode_one_shot<mivo_encode>, in.raw, in.stream,
               in.raw.size);
     ok &= run("encode", "mivo_encode_best", in.name, encode_one_shot<mivo_encode_best>, in.raw,
               in.best, in.raw.size);
-    ok &= run("encode", "encode_buffer", in.name, encode_pieces<encode_buffer>, in.raw, in.stream,
-              in.raw.size);
-    ok &= run("encode", "encode_buffer_best", in.name, encode_pieces<encode_buffer_best>, in.raw,
-              in.best, in.raw.size);
+    ok &= run("encode", "mivo_encode_buffer", in.name, encode_pieces<mivo_encode_buffer>, in.raw,
+              in.stream, in.raw.size);
+    ok &= run("encode", "mivo_encode_buffer_best", in.name, encode_pieces<mivo_encode_buffer_best>,
+              in.raw, in.best, in.raw.size);
   }
   const bool checked = buffer_calls_match_the_step();
   print(checked ? "the buffer calls match decode_step on random bit strings\n"

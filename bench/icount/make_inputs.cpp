@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes what the instruction-count benchmark holds besides the streams
 // mivo makes: the two generated inputs, and for every input its bytes and
-// its encode_step_best stream as listings to include between the braces of
+// its mivo_encode_step_best stream as listings to include between the braces of
 // an array.
 //
 //   mivo_icount_inputs OUT_DIR FILE...
@@ -59,7 +59,7 @@ std::string listing(const Bytes& bytes) {
   return text;
 }
 
-// The stream of encode_step_best, the whole input as one buffer.
+// The stream of mivo_encode_step_best, the whole input as one buffer.
 Bytes encode_best(const Bytes& input) {
   CodecState state{};
   Bytes stream;
@@ -67,7 +67,7 @@ Bytes encode_best(const Bytes& input) {
   auto len = std::uint32_t(input.size());
   std::int32_t produced = 0;
   for (;;) {
-    const CodecResult r = encode_step_best(&state, &out, input.data(), len, &produced);
+    const CodecResult r = mivo_encode_step_best(&state, &out, input.data(), len, &produced);
     if (r == CODEC_OUTPUT_FULL) {
       stream.push_back(out);
     } else if (r == CODEC_NEED_INPUT) {

@@ -48,15 +48,16 @@ const Row kDecodeRows[] = {
     {"decode", "whole", "mivo, whole buffer as input"},
     {"decode", "bytewise", "mivo `decode_step`, one packed byte per call"},
     {"decode", "mivo_decode", "mivo `mivo_decode`, one call"},
-    {"decode", "decode_buffer", "mivo `decode_buffer`, whole stream, 64-byte output pieces"},
+    {"decode", "mivo_decode_buffer",
+     "mivo `mivo_decode_buffer`, whole stream, 64-byte output pieces"},
 };
 const Row kEncodeRows[] = {
     {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
-    {"encode", "encode_step_best", "mivo `encode_step_best`, whole buffer"},
+    {"encode", "mivo_encode_step_best", "mivo `mivo_encode_step_best`, whole buffer"},
     {"encode", "mivo_encode", "mivo `mivo_encode`"},
     {"encode", "mivo_encode_best", "mivo `mivo_encode_best`"},
-    {"encode", "encode_buffer", "mivo `encode_buffer`, whole buffer"},
-    {"encode", "encode_buffer_best", "mivo `encode_buffer_best`, whole buffer"},
+    {"encode", "mivo_encode_buffer", "mivo `mivo_encode_buffer`, whole buffer"},
+    {"encode", "mivo_encode_buffer_best", "mivo `mivo_encode_buffer_best`, whole buffer"},
 };
 
 // A well-known embedded LZSS library with the same window and lookahead,
@@ -90,7 +91,7 @@ const Goal kGoals[] = {
      true},
     {"decode", "mivo_decode", "at most 9 / 12 / 10 / 3", {9, 12, 10, 3}, false, true},
     {"decode", "mivo_decode", "at most today's", {6.6, 10.7, 9.0, 3.0}, false, true},
-    {"decode", "decode_buffer", "at most today's", {37.4, 47.6, 44.9, 17.4}, false, true},
+    {"decode", "mivo_decode_buffer", "at most today's", {37.4, 47.6, 44.9, 17.4}, false, true},
     {"encode",
      "encode_step",
      "at most the peer",
@@ -104,8 +105,8 @@ const Goal kGoals[] = {
     // Ceilings a few percent above today's figures.
     {"encode", "mivo_encode", "at most today's", {37.7, 57.3, 48.3, 12.4}, false, true},
     {"encode", "mivo_encode_best", "at most today's", {32.8, 53.6, 44.8, 12.1}, false, true},
-    {"encode", "encode_buffer", "at most today's", {39.4, 57.5, 49.0, 12.7}, false, true},
-    {"encode", "encode_buffer_best", "at most today's", {34.4, 53.8, 45.6, 12.4}, false, true},
+    {"encode", "mivo_encode_buffer", "at most today's", {39.4, 57.5, 49.0, 12.7}, false, true},
+    {"encode", "mivo_encode_buffer_best", "at most today's", {34.4, 53.8, 45.6, 12.4}, false, true},
 };
 
 struct Run {
