@@ -111,19 +111,19 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {"E", Next::digit_or_upper},      {"SIG", Next::upper_or_underscore},
-    {"LC_", Next::upper},             {"FE_", Next::anything},
-    {"FLT_", Next::anything},         {"DBL_", Next::anything},
-    {"LDBL_", Next::anything},        {"DEC", Next::digit_or_upper},
-    {"FP_", Next::anything},          {"MATH_", Next::anything},
-    {"M_", Next::digit_or_upper},     {"PRI", Next::letter},
-    {"SCN", Next::letter},            {"ATOMIC_", Next::anything},
-    {"atomic_", Next::anything},      {"memory_order", Next::anything},
-    {"TIME_", Next::anything},        {"cnd_", Next::anything},
-    {"mtx_", Next::anything},         {"thrd_", Next::anything},
-    {"tss_", Next::anything},         {"str", Next::lower},
-    {"mem", Next::lower},             {"wcs", Next::lower},
-    {"wmem", Next::lower},            {"MIVO_", Next::anything},
+    {"E", Next::digit_or_upper},  {"SIG", Next::upper_or_underscore},
+    {"LC_", Next::upper},         {"FE_", Next::anything},
+    {"FLT_", Next::anything},     {"DBL_", Next::anything},
+    {"LDBL_", Next::anything},    {"DEC", Next::digit_or_upper},
+    {"FP_", Next::anything},      {"MATH_", Next::anything},
+    {"M_", Next::digit_or_upper}, {"PRI", Next::letter},
+    {"SCN", Next::letter},        {"ATOMIC_", Next::anything},
+    {"atomic_", Next::anything},  {"memory_order", Next::anything},
+    {"TIME_", Next::anything},    {"cnd_", Next::anything},
+    {"mtx_", Next::anything},     {"thrd_", Next::anything},
+    {"tss_", Next::anything},     {"str", Next::lower},
+    {"mem", Next::lower},         {"wcs", Next::lower},
+    {"wmem", Next::lower},        {"MIVO_", Next::anything},
 };
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }

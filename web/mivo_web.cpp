@@ -24,6 +24,8 @@ std::uint32_t picture_height = 0;
 
 namespace image = mivo::image;
 
+std::uint8_t* result_bytes() { return reinterpret_cast<std::uint8_t*>(result.data()); }
+
 void take(const std::vector<std::uint8_t>& bytes) { result.assign(bytes.begin(), bytes.end()); }
 
 // The layout with the index `layout` in image::kLayouts, which the caller
@@ -61,7 +63,7 @@ int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
     return 0;
   }
   result.assign(MIVO_ENCODE_BOUND(n), '\0');
-  auto* const out = reinterpret_cast<std::uint8_t*>(&result[0]);
+  auto* const out = result_bytes();
   const std::uint32_t cap = static_cast<std::uint32_t>(result.size());
   const std::uint32_t size =
       best != 0 ? mivo_encode_best(in, n, out, cap) : mivo_encode(in, n, out, cap);
@@ -74,13 +76,13 @@ int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
 // the stream is too long to decode in one piece.
 int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n, std::uint32_t expected) {
   result.resize(expected);
-  std::uint32_t size = mivo_decode(stream, n, reinterpret_cast<std::uint8_t*>(&result[0]), expected);
+  std::uint32_t size = mivo_decode(stream, n, result_bytes(), expected);
   if (size == MIVO_DECODE_TOO_LONG) {
     return 0;
   }
   if (size > expected) {
     result.resize(size);
-    size = mivo_decode(stream, n, reinterpret_cast<std::uint8_t*>(&result[0]), size);
+    size = mivo_decode(stream, n, result_bytes(), size);
   }
   result.resize(size);
   return 1;
@@ -107,8 +109,8 @@ void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t 
 // layout.
 void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
                              std::uint32_t decoded_size, const char* array, std::uint32_t width,
-                             std::uint32_t height, std::uint32_t layout, int threshold,
-                             int invert, int dither) {
+                             std::uint32_t height, std::uint32_t layout, int threshold, int invert,
+                             int dither) {
   HeaderOptions options;
   options.array = array;
   options.decoded_size = decoded_size;
@@ -124,7 +126,8 @@ void mivo_web_array_name(const char* name) { result = array_name_for(name); }
 // nothing when it may name the array.
 void mivo_web_refuse_name(const char* name) {
   const std::string refusal = refusal_of(name);
-  result = refusal.empty() ? "" : "mivo: '" + std::string(name) + "' cannot name the array: " + refusal;
+  result =
+      refusal.empty() ? "" : "mivo: '" + std::string(name) + "' cannot name the array: " + refusal;
 }
 
 // Into the result, the name of the layout with the index `layout`; 0 past
@@ -147,8 +150,8 @@ std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
 // --invert and --dither convert it, into the result, its size into
 // mivo_web_picture_width and _height; the error's number, 0 for none,
 // whose line mivo_web_image_message gives.
-int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
-                     int threshold, int invert, int dither) {
+int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout, int threshold,
+                     int invert, int dither) {
   const image::Converted converted =
       image::convert(file, n, picture_options(layout, threshold, invert, dither));
   picture_width = converted.width;
@@ -190,5 +193,7 @@ std::uint32_t mivo_web_picture_width() { return picture_width; }
 std::uint32_t mivo_web_picture_height() { return picture_height; }
 
 // Into the result, the line of the picture stage's error number `error`.
-void mivo_web_image_message(int error) { result = image::message(static_cast<image::Error>(error)); }
+void mivo_web_image_message(int error) {
+  result = image::message(static_cast<image::Error>(error));
+}
 }
