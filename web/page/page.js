@@ -44,6 +44,21 @@ async function copy(text, button) {
   }
 }
 
+// A browser lays out a text of megabytes slowly, and nobody reads that
+// much in a box: the box shows the first lines, the copy button and the
+// download give all of it.
+const kShown = 1 << 16;
+
+function show(pre, text) {
+  if (text.length <= kShown) {
+    pre.textContent = text;
+    return;
+  }
+  const cut = text.lastIndexOf("\n", kShown) + 1;
+  const rest = text.slice(cut).split("\n").length;
+  pre.textContent = `${text.slice(0, cut)}... ${rest} more lines: copy or download for all of them\n`;
+}
+
 // The cost on the chip of a stream of `size` bytes: the stream in flash
 // beside the decoder's code, from the footprint figures the page was built
 // with.
@@ -142,8 +157,8 @@ function render(mivo, file, options) {
   download(find("a.h"), `${file.name}.h`, packed.header, "text/x-c");
   find(".txt-name").textContent = `${file.name}.txt`;
   find(".h-name").textContent = `${file.name}.h`;
-  find(".listing").textContent = packed.listing;
-  find(".header").textContent = packed.header;
+  show(find(".listing"), packed.listing);
+  show(find(".header"), packed.header);
   find(".copy-txt").addEventListener("click", (e) => copy(packed.listing, e.target));
   find(".copy-h").addEventListener("click", (e) => copy(packed.header, e.target));
   fillCost(find(".cost tbody"), outSize);

@@ -41,6 +41,7 @@ before(async () => {
   site = await serve(requireEnv("MIVO_SITE"));
   browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumFlags });
   context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: site.url });
 });
 
 after(async () => {
@@ -192,6 +193,25 @@ test("other bytes are shown as a bitmap of the width and layout asked for", asyn
     const size = mivo.convertedSize(layout, width, height);
     const expected = mivo.draw(decoded.subarray(0, size), { layout, width, height });
     assert.deepEqual(await canvasPixels(page, "bitmap"), Array.from(expected), layout);
+  }
+  await page.close();
+});
+
+test("a long listing shows its first lines, and copy and download give all of it", async () => {
+  const big = { name: "big.bin", bytes: new Uint8Array(1 << 16).map((_, i) => (i * 7919) >>> 3) };
+  const tool = runTool(big);
+  const page = await open();
+  await pick(page, [big]);
+  const shown = await section(page, big).locator(".listing").textContent();
+  const txt = tool.txt.toString("latin1");
+  assert.ok(shown.length < txt.length);
+  assert.ok(txt.startsWith(shown.slice(0, shown.lastIndexOf("\n0x") + 1)));
+  assert.match(shown, /\.\.\. \d+ more lines: copy or download for all of them\n$/);
+  for (const [kind, box] of [["txt", "copy-txt"], ["h", "copy-h"]]) {
+    await section(page, big).locator(`.${box}`).click();
+    await page.waitForFunction((b) => document.querySelector(`.${b}`).textContent === "Copied", box);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), tool[kind].toString("latin1"));
+    assert.deepEqual(await download(page, big, kind), tool[kind]);
   }
   await page.close();
 });
