@@ -38,6 +38,9 @@ export function isArrayName(name: string): boolean;
 /** The picture stage's layouts, by their names on the command line: "mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332". */
 export const layouts: readonly string[];
 
+/** Which of --threshold and --dither the layout takes, as the tool allows them. */
+export function layoutTakes(layout: string): { threshold: boolean; dither: boolean };
+
 /** Options of the picture stage, as the tool's --threshold, --invert and --dither. */
 export interface PictureOptions {
   /** A one-bit pixel is 1 when its luminance is at least this: 0 to 255, 128 when not given; one-bit layouts only. */
@@ -116,6 +119,7 @@ declare const mivo: {
   arrayName: typeof arrayName;
   isArrayName: typeof isArrayName;
   layouts: typeof layouts;
+  layoutTakes: typeof layoutTakes;
   image: typeof image;
   pixels: typeof pixels;
   convertedSize: typeof convertedSize;

@@ -140,6 +140,13 @@ int mivo_web_layout_name(std::uint32_t layout) {
   return 1;
 }
 
+// What the layout with the index `layout` takes besides --invert: 1 for
+// --threshold (a one-bit layout), plus 2 for --dither.
+int mivo_web_layout_takes(std::uint32_t layout) {
+  return (image::is_mono(layout_at(layout)) ? 1 : 0) +
+         (image::can_dither(layout_at(layout)) ? 2 : 0);
+}
+
 // The bytes a width x height picture takes in the layout.
 std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
                                       std::uint32_t height) {

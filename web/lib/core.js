@@ -140,6 +140,13 @@ function mivoBind(w) {
     return resultText();
   }
 
+  // Which of --threshold and --dither the layout takes, as the tool's
+  // command line allows them.
+  function layoutTakes(layout) {
+    const takes = w.mivo_web_layout_takes(layoutIndex(layout));
+    return { threshold: (takes & 1) !== 0, dither: (takes & 2) !== 0 };
+  }
+
   const thresholdOf = (options) => (options.threshold === undefined ? 128 : options.threshold);
 
   // The layouts of the picture stage, by their names on the command line.
@@ -259,6 +266,7 @@ function mivoBind(w) {
     arrayName,
     isArrayName,
     layouts,
+    layoutTakes,
     image,
     pixels,
     convertedSize,

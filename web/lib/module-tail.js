@@ -22,6 +22,7 @@ export const {
   arrayName,
   isArrayName,
   layouts,
+  layoutTakes,
   image,
   pixels,
   convertedSize,

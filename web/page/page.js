@@ -174,13 +174,21 @@ async function packAll() {
   urls = [];
   const value = (id) => document.getElementById(id).value;
   const checked = (id) => document.getElementById(id).checked;
+  // As the tool: --threshold, --invert and --dither with --image only,
+  // and each with a layout that takes it.
+  const layout = value("image");
+  const takes = layout ? mivo.layoutTakes(layout) : { threshold: false, dither: false };
+  const field = (id, on) => {
+    document.getElementById(id).disabled = !on;
+    return on;
+  };
   const options = {
     best: checked("best"),
     name: value("name"),
-    image: value("image"),
-    threshold: Number(value("threshold")),
-    invert: checked("invert"),
-    dither: checked("dither"),
+    image: layout,
+    threshold: field("threshold", takes.threshold) ? Number(value("threshold")) : undefined,
+    invert: field("invert", layout !== "") && checked("invert"),
+    dither: field("dither", takes.dither) && checked("dither"),
   };
   say("");
   let sections = [];
@@ -229,7 +237,9 @@ document.addEventListener("drop", (e) => {
 globalThis.mivoReady.then(
   (mivo) => {
     document.getElementById("image").append(...mivo.layouts.map((name) => new Option(name, name)));
-    document.body.dataset.ready = "true";
+    packAll().then(() => {
+      document.body.dataset.ready = "true";
+    });
   },
   (error) => say(`mivo could not start: ${error.message}`),
 );

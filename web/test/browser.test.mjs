@@ -177,6 +177,24 @@ test("a picture's downloads are the tool's, and its preview is the tool's --prev
   }
 });
 
+test("the picture options are offered only where the tool takes them", async () => {
+  const page = await open();
+  const enabled = () =>
+    page.evaluate(() =>
+      ["threshold", "invert", "dither"].map((id) => !document.getElementById(id).disabled),
+    );
+  assert.deepEqual(await enabled(), [false, false, false]);
+  for (const [layout, offered] of [
+    ["mono-xbm", [true, true, true]],
+    ["gray4", [false, true, true]],
+    ["rgb565", [false, true, false]],
+  ]) {
+    await packs(page, () => page.selectOption("#image", layout));
+    assert.deepEqual(await enabled(), offered, layout);
+  }
+  await page.close();
+});
+
 test("other bytes are shown as a bitmap of the width and layout asked for", async () => {
   const [random] = inputs.filter((input) => input.name === "random.bin");
   const page = await open();
