@@ -106,7 +106,7 @@ function(mivo_listing out)
   endif()
   if(arg_IMAGE)
     list(APPEND options --image=${arg_IMAGE})
-    set(comment " (${arg_IMAGE})")
+    set(comment "${comment} (${arg_IMAGE})")
     if(DEFINED arg_THRESHOLD)
       list(APPEND options --threshold=${arg_THRESHOLD})
     endif()
@@ -154,7 +154,8 @@ function(mivo_listing out)
     add_custom_command(OUTPUT "${dir}/${name}.txt" ${header}
       BYPRODUCTS "${dir}/${name}" "${dir}/${name}.enc" "${dir}/${name}.dec"
       COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
-      COMMAND ${run} ${options} "${name}"
+      # "--": a name may start with '-', as "-logo.bin" or "--help" do.
+      COMMAND ${run} ${options} -- "${name}"
       WORKING_DIRECTORY "${dir}"
       DEPENDS "${input}" "${dir}/${name}.options" ${tool_dependency}
       COMMENT "Packing ${name} with mivo${comment}"

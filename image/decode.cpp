@@ -17,6 +17,10 @@ bool starts_with(const std::uint8_t* file, std::size_t size, const char* magic, 
   return size >= n && std::memcmp(file, magic, n) == 0;
 }
 
+bool is_png(const std::uint8_t* file, std::size_t size) {
+  return starts_with(file, size, "\x89PNG\r\n\x1a\n", 8);
+}
+
 bool is_jpeg(const std::uint8_t* file, std::size_t size) {
   return starts_with(file, size, "\xff\xd8\xff", 3);
 }
@@ -24,7 +28,7 @@ bool is_jpeg(const std::uint8_t* file, std::size_t size) {
 // Whether the file carries the signature of a format the stage reads; what
 // follows may still be damaged.
 bool is_image(const std::uint8_t* file, std::size_t size) {
-  return starts_with(file, size, "\x89PNG\r\n\x1a\n", 8) || starts_with(file, size, "BM", 2) ||
+  return is_png(file, size) || starts_with(file, size, "BM", 2) ||
          starts_with(file, size, "GIF87a", 6) || starts_with(file, size, "GIF89a", 6) ||
          is_jpeg(file, size);
 }
@@ -61,6 +65,27 @@ bool huffman_tables_fit(const std::uint8_t* file, std::size_t size) {
   return true;
 }
 
+// Whether every chunk of a PNG fits in what is left of the file. stb makes
+// room for an IDAT chunk's declared length before it reads the chunk, so a
+// few bytes that declare 2 GB would have it ask for them; the chunks it
+// reads are these, in this order, up to IEND.
+bool png_chunks_fit(const std::uint8_t* file, std::size_t size) {
+  std::size_t at = 8;
+  while (at + 8 <= size) {
+    const std::uint32_t length = std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 |
+                                 std::uint32_t(file[at + 2]) << 8 | file[at + 3];
+    // Length, type and CRC around the data.
+    if (length > size - at - 8 || size - at - 8 - length < 4) {
+      return false;
+    }
+    if (std::memcmp(file + at + 4, "IEND", 4) == 0) {
+      break;
+    }
+    at += 12 + std::size_t(length);
+  }
+  return true;
+}
+
 struct StbFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -82,6 +107,7 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   int channels = 0;
   // The header first, so that a few bytes cannot ask for gigabytes.
   if ((is_jpeg(file, size) && !huffman_tables_fit(file, size)) ||
+      (is_png(file, size) && !png_chunks_fit(file, size)) ||
       stbi_info_from_memory(file, length, &width, &height, &channels) == 0) {
     return Error::damaged;
   }

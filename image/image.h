@@ -107,7 +107,7 @@ struct Pixels {
 };
 
 // Decodes a whole file: a PNG (every colour type and bit depth, interlaced
-// or not; 16-bit samples keep their high byte), a BMP (1, 4, 8, 16, 24 and
+// or not; 16-bit samples keep their high byte), a BMP (1, 4, 8, 24 and
 // 32 bits, top-down or bottom-up, no RLE), the first frame of a GIF, or a
 // JPEG (baseline or progressive). On an error `pixels` is left empty.
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);

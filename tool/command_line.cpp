@@ -6,8 +6,9 @@
 #include "header.h"
 
 const char kSynopsis[] =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n";
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n"
+    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
 
@@ -47,13 +48,15 @@ void take_threshold(CommandLine& line, const std::string& number) {
 }
 
 // The options of the picture stage need --image, and a layout that takes
-// them.
+// them; decoding a stream takes none of them.
 void check_picture(CommandLine& line) {
   const mivo::image::Layout layout = line.picture.layout;
   if (!line.image) {
     if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
       refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
     }
+  } else if (line.decode) {
+    refuse(line, "mivo: -d decodes streams, which takes no --image");
   } else if (line.threshold_given && !mivo::image::is_mono(layout)) {
     refuse(line, "mivo: --threshold needs a mono layout, not " +
                      std::string(mivo::image::layout_name(layout)));
@@ -103,8 +106,21 @@ const Option kOptions[] = {
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
+    {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
+     "decode each STREAM instead: NAME.enc into NAME, any other\n"
+     "name into STREAM.dec, never over an existing file"},
+    {'f', "force", nullptr, [](CommandLine& l, const std::string&) { l.force = true; },
+     "with -d, replace an existing file"},
+    {'O', "output-dir", "DIR",
+     [](CommandLine& l, const std::string& dir) {
+       l.output_dir = dir;
+       l.output_dir_given = true;
+     },
+     "write every output into the folder DIR, which must exist,\n"
+     "under the base name of its input"},
     {'q', "quiet", nullptr, [](CommandLine& l, const std::string&) { l.quiet = true; },
-     "print no phase lines, only the line of a phase that fails"},
+     "print no phase lines and no warning, only the lines of a\n"
+     "phase that fails"},
     {'h', "help", nullptr, [](CommandLine& l, const std::string&) { l.help = true; },
      "print this help and exit"},
     {'\0', "version", nullptr, [](CommandLine& l, const std::string&) { l.version = true; },
@@ -194,6 +210,15 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
   if (!line.array_name.empty() && line.names.size() > 1) {
     refuse(line, "mivo: --name names the array of one NAME");
   }
+  if (line.decode && (line.best || line.header)) {
+    refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
+  }
+  if (line.force && !line.decode) {
+    refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");
+  }
+  if (line.output_dir.empty() && line.output_dir_given) {
+    refuse(line, "mivo: -O needs a folder");
+  }
   check_picture(line);
   return line;
 }
@@ -211,14 +236,15 @@ std::string help_text() {
     const std::string value = o.value != nullptr ? o.value : "";
     std::string head = "  ";
     if (!dash.empty()) {
-      head += dash + (value.empty() ? "" : " " + value) + ", ";
+      head.append(dash).append(value.empty() ? "" : " ").append(value).append(", ");
     }
-    head += std::string("--") + o.long_name + (value.empty() ? "" : "=" + value) + " ";
+    head.append("--").append(o.long_name).append(value.empty() ? "" : "=").append(value) += ' ';
     for (const char* part = o.help; *part != '\0';) {
       const char* end = std::strchr(part, '\n');
       end = end != nullptr ? end : part + std::strlen(part);
       if (head.size() > kColumn) {
-        text += head + "\n";
+        head.back() = '\n';
+        text += head;
         head.clear();
       }
       head.resize(kColumn, ' ');
@@ -233,6 +259,9 @@ std::string help_text() {
          "\n"
          "Options may come anywhere before \"--\"; \"-\" alone is a NAME.\n"
          "With more than one NAME, the lines of each file follow a line\n"
-         "\"==> NAME <==\". A file that fails does not stop the others.\n"
-         "Exit status: 0 when every file was packed, 1 otherwise.\n";
+         "\"==> NAME <==\". A file that fails does not stop the others; a line\n"
+         "\"mivo: FILE: REASON\" on standard error says why, and a stream larger\n"
+         "than its input gets a warning there.\n"
+         "Exit status: 0 when every file was packed (or decoded) and every line was\n"
+         "printed, 1 otherwise.\n";
 }

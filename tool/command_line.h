@@ -25,10 +25,17 @@ struct CommandLine {
   bool version = false;
   bool best = false;
   bool quiet = false;
+  // Decode each name, a stream, rather than pack it (-d), and replace an
+  // existing output then (-f).
+  bool decode = false;
+  bool force = false;
   // Whether to write NAME.h; its array's name when one was chosen (--name,
   // which implies --header), else empty for the one made from NAME.
   bool header = false;
   std::string array_name;
+  // The folder every output goes to (-O), or empty for each input's own.
+  std::string output_dir;
+  bool output_dir_given = false;
   // --image: each NAME is a picture, converted into this layout with these
   // options before it is packed; --preview also draws NAME.preview.png.
   bool image = false;

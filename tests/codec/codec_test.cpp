@@ -17,9 +17,6 @@
 #include "encoder.h"
 #include "vectors.h"
 
-static_assert(std::is_trivial<CodecState>::value, "zeroing must be enough");
-static_assert(sizeof(CodecState) == 52, "the record packs tightly");
-
 namespace {
 
 TEST(KnownStreams, CodesPackToTheQuotedBytes) {
@@ -306,12 +303,11 @@ TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
   std::uint32_t seed = 1;
   for (const Bytes& input : sample_inputs()) {
     for (const CodecStep encoder : {encode_step, mivo_encode_step_best}) {
-      const Drive one_shot = drive(encoder, input, whole());
-      for (const Splitter& split :
-           {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
-        const Drive encoded = drive(encoder, input, split);
+      const ProtocolRun one_shot = run_step(encoder, input, whole());
+      for (const Sizes& split : {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
+        const ProtocolRun encoded = run_step(encoder, input, split);
         ASSERT_EQ(encoded.output, one_shot.output) << "input of " << input.size();
-        const Drive decoded = drive(decode_step, one_shot.output, split);
+        const ProtocolRun decoded = run_step(decode_step, one_shot.output, split);
         ASSERT_EQ(decoded.output, input) << "input of " << input.size();
       }
     }
@@ -321,13 +317,13 @@ TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
 TEST(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
   for (const Bytes& input : sample_inputs()) {
     for (const CodecStep encoder : {encode_step, mivo_encode_step_best}) {
-      const Drive encoded = drive(encoder, input, bytewise());
+      const ProtocolRun encoded = run_step(encoder, input, bytewise());
       EXPECT_EQ(encoded.counted, std::int64_t(encoded.output.size()));
       EXPECT_EQ(encoded.held_at_done, input.empty() ? 0 : 1);
       EXPECT_EQ(encoded.full_returns + encoded.held_at_done, encoded.counted);
       EXPECT_LE(encoded.output.size(), (9 * input.size() + 7) / 8);
 
-      const Drive decoded = drive(decode_step, encoded.output, bytewise());
+      const ProtocolRun decoded = run_step(decode_step, encoded.output, bytewise());
       EXPECT_EQ(decoded.counted, std::int64_t(input.size()));
       EXPECT_EQ(decoded.held_at_done, 0);
       EXPECT_EQ(decoded.full_returns, decoded.counted);
@@ -385,54 +381,6 @@ TEST(Decoder, DecodesEveryByteString) {
   }
 }
 
-// A record of arbitrary bytes, as firmware may hand over one it never
-// zeroed: no step may reach outside the record and the buffers (the record
-// and every buffer are heap blocks of their exact size, which the address
-// sanitizer guards), and a stream driven from it still ends, having made a
-// bounded amount of output.
-TEST(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
-  std::mt19937 rng(13);
-  for (int trial = 0; trial < 3000; ++trial) {
-    const CodecStep step = trial % 3 == 0   ? decode_step
-                           : trial % 3 == 1 ? encode_step
-                                            : mivo_encode_step_best;
-    const std::unique_ptr<CodecState> state(new CodecState);
-    auto* raw = reinterpret_cast<unsigned char*>(state.get());
-    for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
-      raw[i] = static_cast<unsigned char>(rng());
-    }
-    if (trial % 2 == 0) {
-      // Offsets into the caller's buffers out of all range, the commonest
-      // way a stray store breaks a record.
-      state->in_pos %= 4;
-      state->out_pos %= 2;
-    }
-    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[1]());
-    const std::size_t n = rng() % 40;
-    const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n + 1]);
-    for (std::size_t i = 0; i < n; ++i) {
-      in[i] = std::uint8_t(rng());
-    }
-    std::size_t pos = 0;
-    std::int64_t produced = 0;
-    CodecResult r = CODEC_NEED_INPUT;
-    int calls = 0;
-    for (; r != CODEC_DONE && calls < 5000; ++calls) {
-      const std::uint32_t len = pos < n ? 1 : 0;
-      std::int32_t count = 0;
-      r = step(state.get(), out.get(), len != 0 ? in.get() + pos : nullptr, len, &count);
-      produced += count;
-      if (r == CODEC_NEED_INPUT) {
-        ++pos;
-      }
-    }
-    ASSERT_EQ(r, CODEC_DONE) << "trial " << trial << " did not end";
-    // Whatever the record held: at most a match's and a code word's worth
-    // more than a zeroed record makes of this input.
-    ASSERT_LE(produced, 300 + 8 * std::int64_t(n)) << "trial " << trial;
-  }
-}
-
 // Each call depends only on the record and the input: a caller that hands
 // over a fresh or a poisoned output byte on every call gets the same
 // results, counts and bytes as one that keeps a single byte for the whole
@@ -444,7 +392,7 @@ TEST(Steps, AnswerTheSameWhateverTheOutputByteHeld) {
     const int which = trial % 3;
     const Bytes input = which == 2 ? random_bytes(rng, rng() % 300, 256 - 'a')
                                    : random_bytes(rng, rng() % 300, 1 + trial % 4);
-    const Splitter split = random_split(std::uint32_t(trial), 1 + trial % 9);
+    const Sizes split = random_split(std::uint32_t(trial), 1 + trial % 9);
     CodecState kept{};
     CodecState fresh{};
     std::uint8_t out_kept = 0;

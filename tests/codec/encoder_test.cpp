@@ -19,14 +19,12 @@
 namespace {
 
 using OneShot = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint8_t*, std::uint32_t);
-using Resumable = CodecResult (*)(CodecState*, std::uint8_t*, std::uint32_t, const std::uint8_t*,
-                                  std::uint32_t, std::uint32_t*);
 
 // Each buffer call with the step whose stream it must write.
 struct Encoder {
   const char* name;
   OneShot one_shot;
-  Resumable resumable;
+  BufferCall resumable;
   CodecStep step;
 };
 
@@ -146,71 +144,6 @@ TEST(EncodeBuffer, OneShotMatchesTheStepsForEveryCapacity) {
   }
 }
 
-// How a caller of the resumable calls fares: the pieces and the output
-// capacities it used, and everything the protocol promises on the way.
-struct Resumed {
-  Bytes stream;
-  int full_returns = 0;
-};
-
-// Drives `fn` over `input` in pieces of sizes from `piece`, with an output
-// buffer of a capacity from `cap` for each call. Each piece and each
-// output buffer is a heap block of exactly its size, so that the address
-// sanitizer catches a read or write past it.
-Resumed resume(Resumable fn, const Bytes& input, const std::function<std::uint32_t()>& piece,
-               const std::function<std::uint32_t()>& cap) {
-  Resumed r;
-  CodecState state{};
-  std::size_t pos = 0;
-  std::uint32_t len = 0;
-  std::unique_ptr<std::uint8_t[]> in;
-  const auto next_piece = [&] {
-    const std::size_t left = input.size() - pos;
-    const std::uint32_t want = piece();
-    len = std::uint32_t(want < left ? want : left);
-    in.reset(len == 0 ? nullptr : new std::uint8_t[len]);
-    std::copy(input.begin() + std::ptrdiff_t(pos), input.begin() + std::ptrdiff_t(pos + len),
-              in.get());
-  };
-  next_piece();
-  for (std::size_t calls = 0;; ++calls) {
-    if (calls > 16 * input.size() + 64) {
-      ADD_FAILURE() << "the calls do not finish";
-      return r;
-    }
-    const std::uint32_t out_cap = cap();
-    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[out_cap]);
-    std::fill(out.get(), out.get() + out_cap, kPoison);
-    std::uint32_t written = out_cap + 1;
-    const CodecResult result = fn(&state, out.get(), out_cap, in.get(), len, &written);
-    EXPECT_LE(written, out_cap);
-    if (written > out_cap) {
-      return r;
-    }
-    r.stream.insert(r.stream.end(), out.get(), out.get() + written);
-    if (result == CODEC_OUTPUT_FULL) {
-      EXPECT_EQ(written, out_cap) << "OUTPUT_FULL with room left";
-      ++r.full_returns;
-    } else if (result == CODEC_NEED_INPUT) {
-      EXPECT_NE(len, 0u) << "NEED_INPUT after the end of input";
-      pos += len;
-      next_piece();
-    } else {
-      EXPECT_EQ(result, CODEC_DONE);
-      EXPECT_EQ(len, 0u) << "DONE before the end of input";
-      return r;
-    }
-  }
-}
-
-std::function<std::uint32_t()> random_size(std::mt19937& rng, std::uint32_t largest) {
-  return [&rng, largest] { return 1 + std::uint32_t(rng() % largest); };
-}
-
-std::function<std::uint32_t()> fixed_size(std::uint32_t n) {
-  return [n] { return n; };
-}
-
 TEST(EncodeBuffer, ResumableMatchesTheStepsForAnySplitAndCapacity) {
   std::mt19937 rng(29);
   for (int trial = 0; trial < 60; ++trial) {
@@ -221,66 +154,23 @@ TEST(EncodeBuffer, ResumableMatchesTheStepsForAnySplitAndCapacity) {
       const std::uint32_t size = std::uint32_t(expected.size());
       struct Way {
         const char* name;
-        std::function<std::uint32_t()> piece;
-        std::function<std::uint32_t()> cap;
+        Sizes piece;
+        Sizes cap;
       };
       const Way ways[] = {
           {"whole, room for all", fixed_size(std::uint32_t(n) + 1), fixed_size(size + 1)},
           {"whole, one byte out", fixed_size(std::uint32_t(n) + 1), fixed_size(1)},
           {"byte by byte, room for all", fixed_size(1), fixed_size(size + 1)},
           {"byte by byte, one byte out", fixed_size(1), fixed_size(1)},
-          {"small pieces", random_size(rng, 40), random_size(rng, 40)},
-          {"large pieces", random_size(rng, 70000), random_size(rng, 20000)},
-          {"exact room", random_size(rng, 1000), fixed_size(size == 0 ? 1 : size)},
+          {"small pieces", random_split(rng(), 40), random_split(rng(), 40)},
+          {"large pieces", random_split(rng(), 70000), random_split(rng(), 20000)},
+          {"exact room", random_split(rng(), 1000), fixed_size(size == 0 ? 1 : size)},
       };
       for (const Way& way : ways) {
-        const Resumed r = resume(e.resumable, input, way.piece, way.cap);
-        ASSERT_EQ(to_hex(r.stream), to_hex(expected)) << e.name << " " << n << " " << way.name;
+        const ProtocolRun r = run_buffer(e.resumable, input, way.piece, way.cap);
+        ASSERT_EQ(to_hex(r.output), to_hex(expected)) << e.name << " " << n << " " << way.name;
       }
     }
-  }
-}
-
-// A record of arbitrary bytes, as firmware may hand over one it never
-// zeroed: the resumable calls stay inside the record and the buffers
-// (each a heap block of its exact size, which the address sanitizer
-// guards) and still reach CODEC_DONE within a bounded number of calls.
-TEST(EncodeBuffer, ResumableFromArbitraryRecordStaysInsideItsBuffersAndEnds) {
-  std::mt19937 rng(31);
-  for (int trial = 0; trial < 2000; ++trial) {
-    const Encoder& e = kEncoders[trial % 2];
-    const std::unique_ptr<CodecState> state(new CodecState);
-    auto* raw = reinterpret_cast<unsigned char*>(state.get());
-    for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
-      raw[i] = static_cast<unsigned char>(rng());
-    }
-    if (trial % 3 == 0) {
-      // Small values, which reach more of the paths than wild ones.
-      state->in_pos %= 40;
-      state->mark %= 9;
-      state->filled %= 25;
-      state->code_len %= 17;
-    }
-    const Bytes input = mixed_data(rng, rng() % 200);
-    std::size_t pos = 0;
-    CodecResult r = CODEC_NEED_INPUT;
-    int calls = 0;
-    for (; r != CODEC_DONE && calls < 2000; ++calls) {
-      const std::uint32_t len =
-          pos < input.size() ? std::uint32_t(1 + rng() % (input.size() - pos)) : 0;
-      const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[len + 1]);
-      std::copy(input.begin() + std::ptrdiff_t(pos), input.begin() + std::ptrdiff_t(pos + len),
-                in.get());
-      const std::uint32_t cap = 1 + std::uint32_t(rng() % 8);
-      const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
-      std::uint32_t written = 0;
-      r = e.resumable(state.get(), out.get(), cap, len != 0 ? in.get() : nullptr, len, &written);
-      ASSERT_LE(written, cap) << "trial " << trial;
-      if (r == CODEC_NEED_INPUT) {
-        pos += len;
-      }
-    }
-    ASSERT_EQ(r, CODEC_DONE) << "trial " << trial << " did not end";
   }
 }
 

@@ -10,8 +10,8 @@
 #                     mivo built for the target and installed.
 # Configured with a C++ compiler that does not exist and no build type, so
 # that anything asking for C++ fails the test, and the codec is what a
-# user gets without a flag of their own: the decoder call it makes,
-# DECODER_CALL (decode_step unless given), must then fit DECODER_BUDGET
+# user gets without a flag of their own: decode_step (or DECODER_SYMBOL,
+# the decoder's call the firmware makes) must then fit DECODER_BUDGET
 # bytes. CPU overrides the Arm core (the MPS2 board runs
 # Cortex-M0 code too). Prints a line that the test reports as a skip where
 # the cross compiler, its C library or qemu is missing. With EXPECTED_ART,
@@ -116,18 +116,18 @@ endif()
 
 # The decoder as the firmware links it, at the optimization a build without
 # a build type gets.
+if(NOT DECODER_SYMBOL)
+  set(DECODER_SYMBOL decode_step)
+endif()
 string(REGEX REPLACE "gcc$" "nm" nm ${found_${compiler}})
 run(${nm} -S ${firmware}/firmware.elf)
-if(NOT DEFINED DECODER_CALL)
-  set(DECODER_CALL decode_step)
-endif()
-if(NOT output MATCHES "([0-9a-f]+) [Tt] ${DECODER_CALL}\n")
-  message(FATAL_ERROR "the firmware has no ${DECODER_CALL}:\n${output}")
+if(NOT output MATCHES "([0-9a-f]+) [Tt] ${DECODER_SYMBOL}\n")
+  message(FATAL_ERROR "the firmware has no ${DECODER_SYMBOL}:\n${output}")
 endif()
 math(EXPR decoder_size "0x${CMAKE_MATCH_1}")
-message("${DECODER_CALL}: ${decoder_size} B (at most ${DECODER_BUDGET} B)")
+message("${DECODER_SYMBOL}: ${decoder_size} B (at most ${DECODER_BUDGET} B)")
 if(decoder_size GREATER DECODER_BUDGET)
-  message(FATAL_ERROR "${DECODER_CALL} takes ${decoder_size} B, over ${DECODER_BUDGET} B")
+  message(FATAL_ERROR "${DECODER_SYMBOL} takes ${decoder_size} B, over ${DECODER_BUDGET} B")
 endif()
 
 execute_process(COMMAND sh ${runner} ${firmware}/firmware.elf

@@ -194,7 +194,6 @@ std::vector<img::Options> options_for(img::Layout layout) {
   return all;
 }
 
-
 // --- Tests ------------------------------------------------------------
 
 TEST(ImageLayouts, EveryLayoutAndOptionMatchesTheModelAtOddSizes) {
@@ -207,7 +206,8 @@ TEST(ImageLayouts, EveryLayoutAndOptionMatchesTheModelAtOddSizes) {
         Bytes got;
         ASSERT_EQ(img::convert_pixels(pixels, o, got), img::Error::none) << img::describe(o);
         EXPECT_EQ(got.size(), img::converted_size(layout, size[0], size[1]));
-        EXPECT_EQ(got, model(pixels, o)) << img::describe(o) << " at " << size[0] << " x " << size[1];
+        EXPECT_EQ(got, model(pixels, o))
+            << img::describe(o) << " at " << size[0] << " x " << size[1];
       }
     }
   }

@@ -3,8 +3,9 @@
 # tool and checks what mivo_listing() ran and when: each input once, quiet,
 # with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again, or one whose options changed; all of them
-# again when the tool changed; and a clear configure error for two inputs of
-# one name, for a picture's options without IMAGE and for a missing tool.
+# again when the tool changed; a clear configure error for two inputs of
+# one name, for a picture's options without IMAGE and for a missing tool;
+# a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(src ${WORK_DIR}/src)
@@ -59,9 +60,9 @@ if(NOT configured EQUAL 0)
 endif()
 build(${bin})
 set(at "${bin}/listing")
-set(all_runs "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin"
-  "${at} -q --header d.bin" "${at} -q --name=logo e.bin"
-  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header f.png")
+set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
+  "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
+  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -91,13 +92,13 @@ expect_runs("a build with nothing changed")
 
 file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
-expect_runs("a build after one input changed" "${at} -q --best b.bin")
+expect_runs("a build after one input changed" "${at} -q --best -- b.bin")
 
 # New options for one picture: that one again, and only with them.
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
 build(${bin})
 expect_runs("a build after a picture's options changed"
-  "${at} -q --image=mono-pages --threshold=60 --invert --dither --header f.png")
+  "${at} -q --image=mono-pages --threshold=60 --invert --dither --header -- f.png")
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
 build(${bin})
 expect_runs("a build after configuring the same options again")
@@ -112,7 +113,7 @@ expect_runs("a build after the tool changed" ${all_runs})
 # A header that went missing is made again.
 file(REMOVE ${at}/d.bin.h)
 build(${bin})
-expect_runs("a build after a header went missing" "${at} -q --header d.bin")
+expect_runs("a build after a header went missing" "${at} -q --header -- d.bin")
 
 configure(${WORK_DIR}/same-name same-name)
 if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
@@ -145,7 +146,7 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL failed:\n${output}")
 endif()
 build(${WORK_DIR}/given-tool)
-expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing -q c.bin")
+expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing -q -- c.bin")
 
 # MIVO_TOOL, given by the one who configures, wins over an imported
 # mivo::mivo, here one that does not exist; without MIVO_TOOL the target
@@ -156,10 +157,24 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL beside mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/over-target)
-expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing -q c.bin")
+expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing -q -- c.bin")
 configure(${WORK_DIR}/target default-tool ${nowhere} -DIMPORTED_TOOL=${tool})
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/target)
-expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q c.bin")
+expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q -- c.bin")
+
+# A pack that fails fails the build.
+set(failing ${WORK_DIR}/failing_mivo.sh)
+file(WRITE ${failing} "#!/bin/sh\necho 'mivo: c.bin: No such file or directory' >&2\nexit 1\n")
+file(CHMOD ${failing} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+configure(${WORK_DIR}/failing default-tool ${nowhere} -DMIVO_TOOL=${failing})
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with a failing MIVO_TOOL failed:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/failing RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a build whose pack failed succeeded:\n${out}")
+endif()

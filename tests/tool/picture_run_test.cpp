@@ -125,9 +125,14 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
       const std::string lines =
           conversion_line(c, layout) + success_lines(stream.size(), c.bytes.size());
       const bool several = args.back() == "b.png";
-      EXPECT_EQ(r.out, quiet     ? ""
-                       : several ? printed(name_line("a.png") + lines + name_line("b.png") + lines)
-                                 : printed(lines));
+      std::string console = lines;
+      if (several) {
+        console = name_line("a.png");
+        console += lines;
+        console += name_line("b.png");
+        console += lines;
+      }
+      EXPECT_EQ(r.out, quiet ? "" : printed(console));
       for (const char* name : {"a.png", several ? "b.png" : "a.png"}) {
         EXPECT_EQ(read_file(dir + "/" + name + ".enc"), as_text(stream));
         EXPECT_EQ(read_file(dir + "/" + name + ".dec"), as_text(c.bytes));
@@ -140,18 +145,41 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
   }
 }
 
+// -O takes every output of a picture, its preview too.
+TEST(ToolPicture, AnOutputFolderTakesThePreviewToo) {
+  const std::string dir = make_temp_dir();
+  const std::string picture = fixture("two.palette1.png");
+  write_file(dir + "/a.png", picture);
+  ASSERT_TRUE(make_folder(dir + "/out"));
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=mono-xbm", "--preview", "-O", "out", "a.png"});
+  EXPECT_EQ(r.status, 0);
+  img::Options o;
+  o.layout = img::Layout::mono_xbm;
+  EXPECT_EQ(read_file(dir + "/out/a.png.dec"), as_text(converted(picture, o).bytes));
+  EXPECT_EQ(folder_entries(dir + "/out"),
+            (std::vector<std::string>{"a.png.dec", "a.png.enc", "a.png.preview.png", "a.png.txt"}));
+  EXPECT_EQ(folder_entries(dir), (std::vector<std::string>{"a.png", "out"}));
+}
+
 // A file that is no picture, or a damaged or too large one, or none: its
 // line, status 1, and nothing written, not even over older outputs.
 TEST(ToolPicture, ARefusedPictureWritesNothing) {
   const struct {
     const char* fixture;
     const char* line;
+    // The reason on standard error, after "mivo: p.png: ".
+    const char* reason;
   } cases[] = {
-      {"refused.text.png", "変換中: 画像ファイルではありません\n"},
-      {"refused.cut.png", "変換中: 画像ファイルが壊れています\n"},
-      {"refused.many.png", "変換中: 画像が大きすぎます\n"},
-      {"refused.huge.gif", "変換中: 画像が大きすぎます\n"},
-      {nullptr, "変換中: 入力ファイルが開けません\n"},
+      {"refused.text.png", "変換中: 画像ファイルではありません\n",
+       "not a PNG, BMP, GIF or JPEG file"},
+      {"refused.cut.png", "変換中: 画像ファイルが壊れています\n",
+       "the picture is damaged or cut short"},
+      {"refused.many.png", "変換中: 画像が大きすぎます\n",
+       "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {"refused.huge.gif", "変換中: 画像が大きすぎます\n",
+       "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {nullptr, "変換中: 入力ファイルが開けません\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -168,6 +196,7 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
         run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--header", "--preview", "p.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, printed(c.line));
+    EXPECT_EQ(r.err.rfind("mivo: p.png: " + std::string(c.reason), 0), 0u) << r.err;
     EXPECT_EQ(folder_entries(dir), before);
     EXPECT_EQ(read_file(dir + "/p.png.enc"), "older");
   }
