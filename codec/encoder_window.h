@@ -20,8 +20,8 @@ MIVO_INLINE uint32_t mivo_search_window(int best, const uint8_t* window, int fil
   const uint8_t* const p = window + 7;
   const uint32_t next = p[0] * 0x01010101u;
   const int history = filled - lookahead;
-  const int oldest = best ? (history < 16 ? history : 16) : filled - 8;
-  const int longest = best || lookahead < oldest ? lookahead : oldest;
+  const int oldest = best != 0 ? (history < 16 ? history : 16) : filled - 8;
+  const int longest = best != 0 || lookahead < oldest ? lookahead : oldest;
   int length = 0;
   int distance = 0;
   /* Word j covers window[8 + 4j..11 + 4j]; the oldest comes first. */
@@ -30,7 +30,7 @@ MIVO_INLINE uint32_t mivo_search_window(int best, const uint8_t* window, int fil
   for (top = 16; top > 0 && oldest > 0; top -= 4, word -= 4) {
     uint32_t hits;
     int d;
-    if (!best && top <= length) {
+    if (best == 0 && top <= length) {
       break;
     }
     if (top - 3 > oldest) {
@@ -46,7 +46,7 @@ MIVO_INLINE uint32_t mivo_search_window(int best, const uint8_t* window, int fil
       if ((hits & 0x80000000u) == 0) {
         continue;
       }
-      limit = best || d > longest ? longest : d;
+      limit = best != 0 || d > longest ? longest : d;
       while (m < limit && p[-m] == p[d - m]) {
         ++m;
       }

@@ -82,11 +82,11 @@ TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
   std::uint32_t seed = 1;
   for (const Bytes& input : sample_inputs()) {
     for (const CodecStep encoder : {encode_step, mivo_encode_step_best}) {
-      const ProtocolRun one_shot = run_step(encoder, input, whole());
+      const ProtocolRun whole_run = run_step(encoder, input, whole());
       for (const Sizes& split : {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
         const ProtocolRun encoded = run_step(encoder, input, split);
-        ASSERT_EQ(encoded.output, one_shot.output) << "input of " << input.size();
-        const ProtocolRun decoded = run_step(decode_step, one_shot.output, split);
+        ASSERT_EQ(encoded.output, whole_run.output) << "input of " << input.size();
+        const ProtocolRun decoded = run_step(decode_step, whole_run.output, split);
         ASSERT_EQ(decoded.output, input) << "input of " << input.size();
       }
     }

@@ -15,6 +15,7 @@ namespace {
 
 // 24 bytes of history and lookahead from an alphabet of 1 to 4 letters,
 // or of any byte.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::array<std::uint8_t, 24> random_window(std::mt19937& rng) {
   std::array<std::uint8_t, 24> bytes{};
   const int letters = int(rng() % 5);

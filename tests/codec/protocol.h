@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,18 +41,23 @@ inline Sizes fixed_size(std::uint32_t n) {
   return [n](std::size_t) { return n; };
 }
 
-// Sizes from 1 to `largest` (and no more than the bytes left), drawn from
-// a generator seeded with `seed`.
+// Sizes from 1 to `largest` (and no more than the bytes left), a fixed
+// sequence for each seed. The state is held in the function itself, small
+// enough that no copy of it allocates.
 inline Sizes random_split(std::uint32_t seed, std::uint32_t largest) {
-  auto rng = std::make_shared<std::mt19937>(seed);
-  return [rng, largest](std::size_t left) {
-    const std::uint32_t n = std::uniform_int_distribution<std::uint32_t>(1, largest)(*rng);
+  return [state = std::uint64_t(seed) << 32, largest](std::size_t left) mutable {
+    // splitmix64: every call a new, well-mixed number.
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    const std::uint32_t n = 1 + std::uint32_t(z % largest);
     return left != 0 && left < n ? std::uint32_t(left) : n;
   };
 }
 
 // The sizes in turn, over and over; `sizes` not empty.
-inline Sizes cycle(std::vector<std::uint32_t> sizes) {
+inline Sizes cycle(const std::vector<std::uint32_t>& sizes) {
   auto turn = std::make_shared<std::size_t>(0);
   return [sizes, turn](std::size_t) { return sizes[(*turn)++ % sizes.size()]; };
 }
@@ -118,6 +122,19 @@ class Pieces {
   std::unique_ptr<std::uint8_t[]> block_;
 };
 
+// After an answer other than CODEC_OUTPUT_FULL: on CODEC_NEED_INPUT moves
+// on to the next piece; else checks CODEC_DONE and says the stream ended.
+inline bool ended(CodecResult r, Pieces& in, const CodecState* start) {
+  if (r == CODEC_NEED_INPUT) {
+    require(in.size() != 0, "CODEC_NEED_INPUT after the end of input");
+    in.taken();
+    return false;
+  }
+  require(r == CODEC_DONE, "not a result");
+  require(start != nullptr || in.size() == 0, "CODEC_DONE before the end of input");
+  return true;
+}
+
 // The record in a heap block of its own, zeroed or as given.
 inline std::unique_ptr<CodecState> record(const CodecState* start) {
   std::unique_ptr<CodecState> state(new CodecState());
@@ -165,12 +182,7 @@ inline ProtocolRun run_step(CodecStep step, const Bytes& input, const Sizes& spl
       require(start != nullptr || pending == 1, "CODEC_OUTPUT_FULL with no byte begun");
       ++run.full_returns;
       run.output.push_back(out[0]);
-    } else if (r == CODEC_NEED_INPUT) {
-      require(in.size() != 0, "CODEC_NEED_INPUT after the end of input");
-      in.taken();
-    } else {
-      require(r == CODEC_DONE, "not a result");
-      require(start != nullptr || in.size() == 0, "CODEC_DONE before the end of input");
+    } else if (ended(r, in, start)) {
       run.held_at_done = pending;
       if (pending == 1) {
         run.output.push_back(out[0]);
@@ -207,12 +219,7 @@ inline ProtocolRun run_buffer(BufferCall call, const Bytes& input, const Sizes& 
     if (r == CODEC_OUTPUT_FULL) {
       require(written == cap, "CODEC_OUTPUT_FULL with room left");
       ++run.full_returns;
-    } else if (r == CODEC_NEED_INPUT) {
-      require(in.size() != 0, "CODEC_NEED_INPUT after the end of input");
-      in.taken();
-    } else {
-      require(r == CODEC_DONE, "not a result");
-      require(start != nullptr || in.size() == 0, "CODEC_DONE before the end of input");
+    } else if (ended(r, in, start)) {
       return run;
     }
   }
