@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const img::Error error = img::decode(data, size, pixels);
   img::Options first;
   first.layout = img::kLayouts[size % 7];
-  const img::Converted whole = img::convert(data, size, first);
-  FUZZ_CHECK(whole.error == error);
+  const img::Converted converted = img::convert(data, size, first);
+  FUZZ_CHECK(converted.error == error);
   if (error != img::Error::none) {
     FUZZ_CHECK(pixels.width == 0 && pixels.height == 0 && pixels.rgba.empty());
-    FUZZ_CHECK(whole.bytes.empty());
+    FUZZ_CHECK(converted.bytes.empty());
     return 0;
   }
   const std::uint32_t w = pixels.width;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (layout == first.layout) {
       std::vector<std::uint8_t> plain;
       FUZZ_CHECK(img::convert_pixels(pixels, first, plain) == img::Error::none);
-      FUZZ_CHECK(plain == whole.bytes && whole.width == w && whole.height == h);
+      FUZZ_CHECK(plain == converted.bytes && converted.width == w && converted.height == h);
     }
     img::Pixels shown;
     FUZZ_CHECK(img::draw(bytes.data(), bytes.size(), w, h, layout, shown) == img::Error::none);
