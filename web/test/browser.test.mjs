@@ -234,6 +234,23 @@ test("a long listing shows its first lines, and copy and download give all of it
   await page.close();
 });
 
+test("files dropped on the page are packed as files picked", async () => {
+  const page = await open();
+  const dropped = inputs.slice(1, 3);
+  const dataTransfer = await page.evaluateHandle((files) => {
+    const transfer = new DataTransfer();
+    for (const { name, bytes } of files) {
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+    }
+    return transfer;
+  }, dropped.map(({ name, bytes }) => ({ name, bytes: Array.from(bytes) })));
+  await packs(page, () => page.dispatchEvent("#drop", "drop", { dataTransfer }));
+  for (const input of dropped) {
+    assert.deepEqual(await download(page, input, "enc"), runTool(input).enc, input.name);
+  }
+  await page.close();
+});
+
 test("--name names the array of one file, and is refused for several", async () => {
   const [splash] = inputs.filter((input) => input.name === "splash.bmp");
   const page = await open();
