@@ -3,6 +3,7 @@
 // the file the tool writes for the same input and options.
 //   MIVO_TOOL=<mivo> MIVO_PACKAGE=<build/web/package> node --test package.test.mjs
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { pathToFileURL } from "node:url";
@@ -113,6 +114,14 @@ test("decode gives the whole input whatever length it is told to expect", () => 
   for (const size of [undefined, 0, 100, 4096, 1 << 16]) {
     assert.deepEqual(Buffer.from(mivo.decode(stream, { size })), tool.dec, `size ${size}`);
   }
+});
+
+test("the type declarations name every export, and only those", () => {
+  const types = readFileSync(join(requireEnv("MIVO_PACKAGE"), "index.d.ts"), "utf8");
+  const declared = [...types.matchAll(/^export (?:function|const) (\w+)/gm)].map((m) => m[1]);
+  const exported = Object.keys(mivo).filter((name) => name !== "default");
+  assert.deepEqual(declared.sort(), exported.sort());
+  assert.deepEqual(Object.keys(mivo.default).sort(), exported.sort());
 });
 
 test("what is not a Uint8Array is refused", () => {
