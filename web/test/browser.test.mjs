@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The page in Debian's chromium, served on 127.0.0.1: files picked through
-// the file input, every download equal to the native tool's file, --best
-// and --name toggled, the preview's pixels, no console error, and the
+// The page in Debian's chromium, served on 127.0.0.1 and opened from its
+// folder: files picked through the file input or dropped, every download
+// equal to the native tool's file, --best and --name toggled, pictures in
+// every layout with the preview's pixels, no console error, and the
 // screenshot the README shows.
 //   MIVO_TOOL=<mivo> MIVO_SITE=<build/web/site> MIVO_PACKAGE=<build/web/package>
 //   MIVO_SCREENSHOT=<png> node --test browser.test.mjs
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
+import { pathToFileURL } from "node:url";
 
 import { chromium } from "playwright-core";
-
-import { join as joinPath } from "node:path";
-import { pathToFileURL } from "node:url";
 
 import {
   chromiumFlags,
@@ -29,7 +28,7 @@ import {
 } from "./fixtures.mjs";
 
 // The npm package reads the tool's preview PNG back into pixels.
-const mivo = await import(pathToFileURL(joinPath(requireEnv("MIVO_PACKAGE"), "index.js")).href);
+const mivo = await import(pathToFileURL(join(requireEnv("MIVO_PACKAGE"), "index.js")).href);
 
 const folder = mkdtempSync(join(tmpdir(), "mivo-page-"));
 let browser;
@@ -50,8 +49,9 @@ after(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-// A fresh tab of the page: chromium lets one tab download only ten files.
-async function open() {
+// A fresh tab of the page (chromium lets one tab download only ten
+// files), served on 127.0.0.1 or at `url`.
+async function open(url = site.url) {
   const page = await context.newPage();
   page.on("console", (message) => {
     if (message.type() === "error") {
@@ -59,7 +59,7 @@ async function open() {
     }
   });
   page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(site.url);
+  await page.goto(url);
   await page.waitForSelector("body[data-ready]");
   return page;
 }
@@ -231,6 +231,14 @@ test("a long listing shows its first lines, and copy and download give all of it
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), tool[kind].toString("latin1"));
     assert.deepEqual(await download(page, big, kind), tool[kind]);
   }
+  await page.close();
+});
+
+test("the page works opened from a folder, without a server", async () => {
+  const [splash] = inputs.filter((input) => input.name === "splash.bmp");
+  const page = await open(pathToFileURL(join(resolve(requireEnv("MIVO_SITE")), "index.html")).href);
+  await pick(page, [splash]);
+  assert.deepEqual(await download(page, splash, "enc"), runTool(splash).enc);
   await page.close();
 });
 
