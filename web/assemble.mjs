@@ -66,6 +66,7 @@ mkdirSync(pkg, { recursive: true });
 writeFileSync(join(pkg, "index.js"), `${core}\n${read("lib/module-tail.js")}`);
 copyFileSync(wasmPath, join(pkg, "mivo.wasm"));
 copyFileSync(join(here, "index.d.ts"), join(pkg, "index.d.ts"));
+copyFileSync(join(here, "README.md"), join(pkg, "README.md"));
 copyFileSync(join(here, "..", "LICENSE"), join(pkg, "LICENSE"));
 // What a consumer installs needs none of the tests' tools.
 delete manifest.devDependencies;
