@@ -77,6 +77,9 @@ export function draw(
 export const maxSide: number;
 export const maxPixels: number;
 
+/** The tool's line that refuses `name` for `--name` ("mivo: 'int' cannot name the array: ..."), or "" when it may name the array. */
+export function refusalOf(name: string): string;
+
 /** Options of pack: those of `mivo --header`. */
 export interface PackOptions extends EncodeOptions, PictureOptions {
   /** `--image`: the layout to convert the file, a picture, into first. */
@@ -118,6 +121,7 @@ declare const mivo: {
   header: typeof header;
   arrayName: typeof arrayName;
   isArrayName: typeof isArrayName;
+  refusalOf: typeof refusalOf;
   layouts: typeof layouts;
   layoutTakes: typeof layoutTakes;
   image: typeof image;

@@ -265,6 +265,7 @@ function mivoBind(w) {
     header,
     arrayName,
     isArrayName,
+    refusalOf,
     layouts,
     layoutTakes,
     image,

@@ -21,6 +21,7 @@ export const {
   header,
   arrayName,
   isArrayName,
+  refusalOf,
   layouts,
   layoutTakes,
   image,

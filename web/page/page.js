@@ -166,6 +166,20 @@ function render(mivo, file, options) {
   return section;
 }
 
+// The section of a file that could not be packed: its name and why.
+function failed(file, why) {
+  const section = document.createElement("section");
+  section.className = "file failed";
+  section.dataset.file = file.name;
+  const name = document.createElement("h2");
+  name.textContent = file.name;
+  const line = document.createElement("p");
+  line.className = "failure";
+  line.textContent = why;
+  section.append(name, line);
+  return section;
+}
+
 async function packAll() {
   const mivo = await globalThis.mivoReady;
   for (const url of urls) {
@@ -192,16 +206,22 @@ async function packAll() {
   };
   say("");
   let sections = [];
-  // As the tool: a name for the array of one file only, once it is a
-  // name at all.
-  if (options.name !== "" && picked.length > 1 && mivo.isArrayName(options.name)) {
+  // As the tool: a name that cannot name an array refuses the whole run,
+  // as does a name for the array of more than one file; a file that fails
+  // says so in its place and does not stop the others.
+  const refusal = options.name === "" ? "" : mivo.refusalOf(options.name);
+  if (refusal !== "") {
+    say(refusal);
+  } else if (options.name !== "" && picked.length > 1) {
     say("mivo: --name names the array of one NAME");
   } else {
-    try {
-      sections = picked.map((file) => render(mivo, file, options));
-    } catch (error) {
-      say(error.message);
-    }
+    sections = picked.map((file) => {
+      try {
+        return render(mivo, file, options);
+      } catch (error) {
+        return failed(file, error.message);
+      }
+    });
   }
   results.replaceChildren(...sections);
   // How many times the page has packed, for whoever waits for it.

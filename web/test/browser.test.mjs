@@ -242,6 +242,23 @@ test("the page works opened from a folder, without a server", async () => {
   await page.close();
 });
 
+test("a file that fails says why in its place, and the others are packed", async () => {
+  const [text] = inputs.filter((input) => input.name === "alice-8k.txt");
+  const page = await open();
+  await pick(page, [text, picture]);
+  await choose(page, { image: "mono-rows" });
+  const tool = runTool(text, ["--image=mono-rows"]);
+  assert.equal(tool.status, 1);
+  assert.equal(tool.enc, undefined);
+  assert.equal(
+    await section(page, text).locator(".failure").textContent(),
+    "mivo: not a PNG, BMP, GIF or JPEG file",
+  );
+  assert.equal(await section(page, text).locator("a").count(), 0);
+  await matchesTool(page, picture, ["--image=mono-rows"]);
+  await page.close();
+});
+
 test("files dropped on the page are packed as files picked", async () => {
   const page = await open();
   const dropped = inputs.slice(1, 3);

@@ -93,6 +93,7 @@ test("a name that cannot name the array is refused in the tool's words", () => {
     assert.equal(tool.status, 1);
     const line = tool.stdout.split("\n")[0];
     assert.equal(mivo.isArrayName(name), false);
+    assert.equal(mivo.refusalOf(name), line);
     assert.throws(() => mivo.pack(input.bytes, { name }), { message: line });
   }
 });
