@@ -35,6 +35,9 @@ let browser;
 let context;
 let site;
 const errors = [];
+// Every address a page asked for that is neither the page's own nor data
+// it made itself.
+const foreign = [];
 
 before(async () => {
   site = await serve(requireEnv("MIVO_SITE"));
@@ -59,6 +62,12 @@ async function open(url = site.url) {
     }
   });
   page.on("pageerror", (error) => errors.push(error.message));
+  page.on("request", (request) => {
+    const asked = request.url();
+    if (![url.replace(/index\.html$/, ""), "blob:", "data:"].some((own) => asked.startsWith(own))) {
+      foreign.push(asked);
+    }
+  });
   await page.goto(url);
   await page.waitForSelector("body[data-ready]");
   return page;
@@ -311,6 +320,7 @@ test("the cost on the chip adds the stream to each target's decoder", async () =
   await page.close();
 });
 
-test("the page runs without a console error", () => {
+test("the page runs without a console error, and fetches nothing from elsewhere", () => {
   assert.deepEqual(errors, []);
+  assert.deepEqual(foreign, []);
 });
