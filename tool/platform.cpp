@@ -11,6 +11,8 @@
 // After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
+
+#include <atomic>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,10 @@ namespace {
 // Held while outputs are renamed into place, and taken for good by a
 // console event, so that the run never ends between the two.
 SRWLOCK commit_lock = SRWLOCK_INIT;
+// Set by a console event before it waits for the lock: the thread that
+// releases it then waits too, so that the event ends the run before the
+// run can end by itself.
+std::atomic<bool> interrupted{false};
 
 std::string reason_of(DWORD error) {
   char text[512] = {};
@@ -111,6 +117,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   }
   // Ending the process at once, rather than through the C runtime's exit,
   // never waits for a lock the interrupted thread holds.
+  interrupted = true;
   AcquireSRWLockExclusive(&commit_lock);
   end_a_cut_line();
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
@@ -237,7 +244,12 @@ const std::string& process_id() {
 }
 
 HeldInterruptions::HeldInterruptions() { AcquireSRWLockExclusive(&commit_lock); }
-HeldInterruptions::~HeldInterruptions() { ReleaseSRWLockExclusive(&commit_lock); }
+HeldInterruptions::~HeldInterruptions() {
+  ReleaseSRWLockExclusive(&commit_lock);
+  if (interrupted) {
+    Sleep(INFINITE);
+  }
+}
 
 void on_interruption(void (* /*cleanup*/)()) { SetConsoleCtrlHandler(on_console_event, TRUE); }
 

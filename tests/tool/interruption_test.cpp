@@ -323,6 +323,11 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const std::string output = (dir + "/").append(input) + kSuffixes[static_cast<int>(c.phase)];
   EXPECT_FALSE(exists(output));
   const bool sent = interrupt(run, c.signal);
+#ifdef _WIN32
+  // The system hands a console event to a thread it starts in the tool,
+  // which may come after the paused thread would have finished the phase.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+#endif
   run.resume();
   const RunResult r = run.wait();
   ASSERT_TRUE(sent) << "the signal could not be sent";
@@ -335,7 +340,15 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
     warnings += grew(name, "33.3");
   }
   EXPECT_EQ(r.err, text_mode(warnings));
-  EXPECT_EQ(folder_entries(dir), complete);
+  // An interruption that comes while the last output is being renamed
+  // into place waits until it stands, complete.
+  std::vector<std::string> left = complete;
+  if (c.phase == Phase::decompression && exists(output)) {
+    EXPECT_EQ(read_file(output), std::string(kLargeSize, '\0'));
+    left.push_back(std::string(input) + ".dec");
+    std::sort(left.begin(), left.end());
+  }
+  EXPECT_EQ(folder_entries(dir), left);
   expect_complete_outputs(dir, c.before, c.phase, input);
 }
 
