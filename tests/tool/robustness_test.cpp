@@ -120,12 +120,14 @@ TEST(Robustness, TwoRunsOnOneNameLeaveOneConsistentSet) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/a", input);
     std::string race = "cd ";
-    race.append(quoted(dir)).append(" && (").append(kTool);
+    race.append(quoted(dir)).append(" && { (").append(kTool);
     race.append(" -q --header a >/dev/null 2>&1; echo $? >first) & (").append(kTool);
-    race.append(" -q --best --header a >/dev/null 2>&1; echo $? >second) & wait");
+    race.append(" -q --best --header a >/dev/null 2>&1; echo $? >second) & wait; }");
     const int status = shell(race);
     ASSERT_EQ(status, 0);
     expect_a_consistent_set(dir, input);
+    // Both ran, in that folder.
+    ASSERT_TRUE(read_file(dir + "/first") && read_file(dir + "/second"));
     if (read_file(dir + "/first") == "0\n" && read_file(dir + "/second") == "0\n") {
       for (const char* name : {"a.enc", "a.txt", "a.h", "a.dec"}) {
         EXPECT_TRUE(exists(dir + "/" + name)) << name;
