@@ -102,13 +102,21 @@ MIVO_INLINE uint32_t mivo_search_words(int best, const uint8_t* c, unsigned* cov
 #endif
 
 #if MIVO_SSE2
+#if defined(__wasm_simd128__)
+typedef signed char mivo_bytes16 __attribute__((vector_size(16)));
+#else
 typedef char mivo_bytes16 __attribute__((vector_size(16)));
+#endif
 
 /* Bit i is set where p[i] is `byte`. */
 MIVO_INLINE unsigned mivo_equal_bytes(const uint8_t* p, uint8_t byte) {
   mivo_bytes16 v;
   __builtin_memcpy(&v, p, sizeof v);
+#if defined(__wasm_simd128__)
+  return (unsigned)__builtin_wasm_bitmask_i8x16(v == (signed char)byte);
+#else
   return (unsigned)__builtin_ia32_pmovmskb128(v == (char)byte);
+#endif
 }
 
 /* choose_code(best, c, 1, 24, 8), all sixteen history bytes at once: bit i

@@ -40,10 +40,13 @@
  * text / random / zeros), with words and without: mivo_decode 6.4 / 10.4 /
  * 8.7 / 2.9 against 17.1 / 25.3 / 20.9 / 13.0, mivo_encode 36.0 / 54.9 /
  * 46.8 / 11.5 against 133.5 / 351.4 / 386.7 / 17.5. AArch64 would
- * qualify but is not built and run here, so it stays off. */
+ * qualify but is not built and run here, so it stays off.
+ * WebAssembly loads a word at any address and counts trailing zeros in one
+ * instruction too: in chromium, mivo_encode of 1 MiB of text runs 5 times
+ * as fast with words as without. */
 #ifndef MIVO_WORDS
-#if MIVO_GNU_LITTLE_ENDIAN && \
-    (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__))
+#if MIVO_GNU_LITTLE_ENDIAN && (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || \
+                               defined(__i386__) || defined(__wasm__))
 #define MIVO_WORDS 1
 #else
 #define MIVO_WORDS 0
@@ -52,9 +55,11 @@
 
 /* SSE2: the encoder's buffer calls compare all sixteen history bytes with
  * the next one at once. x86-64, English text through mivo_encode_buffer:
- * 115-130 MB/s with it, 90 MB/s with the word search. Needs MIVO_WORDS. */
+ * 115-130 MB/s with it, 90 MB/s with the word search. Needs MIVO_WORDS.
+ * WebAssembly's SIMD (-msimd128) does the same with its own instruction:
+ * in chromium, mivo_encode of 1 MiB of text twice as fast as words. */
 #ifndef MIVO_SSE2
-#if MIVO_WORDS && defined(__SSE2__)
+#if MIVO_WORDS && (defined(__SSE2__) || defined(__wasm_simd128__))
 #define MIVO_SSE2 1
 #else
 #define MIVO_SSE2 0

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 
 #include "listing.h"
 
@@ -96,20 +95,123 @@ constexpr char kLibrary[] =
     "main linux unix i386 i486 i586 i686 sun sparc mips vax hppa m68k WIN32 WIN64 WINNT "
     "MSDOS AVR NDEBUG ";
 
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
 // Families of names that the standard C headers define or reserve for
-// their own future use (C17 7.31), and this project's own macros.
-const std::regex& reserved_families() {
-  static const std::regex families(
-      "(E[0-9A-Z]|SIG[A-Z_]|LC_[A-Z]|FE_|FLT_|DBL_|LDBL_|DEC[0-9A-Z]|FP_|MATH_|M_[0-9A-Z]|"
-      "PRI[a-zA-Z]|SCN[a-zA-Z]|ATOMIC_|atomic_|memory_order|TIME_|cnd_|mtx_|thrd_|tss_|"
-      "str[a-z]|mem[a-z]|wcs[a-z]|wmem[a-z]|MIVO_).*|"
-      "u?int(_least|_fast)?[0-9]+_t|U?INT(_LEAST[0-9]+|_FAST[0-9]+|[0-9]+|MAX|PTR)?_(MAX|MIN|WIDTH|"
-      "C)");
-  return families;
+// their own future use (C17 7.31), and this project's own macros, matched
+// by hand: std::regex would bring most of the C++ library's locale code
+// into every build that compiles this file, the web page's among them.
+
+// What must follow a family's prefix, if anything.
+enum class Next { anything, digit_or_upper, upper_or_underscore, upper, letter, lower };
+
+struct Family {
+  const char* prefix;
+  Next next;
+};
+
+constexpr Family kFamilies[] = {
+    {"E", Next::digit_or_upper},  {"SIG", Next::upper_or_underscore},
+    {"LC_", Next::upper},         {"FE_", Next::anything},
+    {"FLT_", Next::anything},     {"DBL_", Next::anything},
+    {"LDBL_", Next::anything},    {"DEC", Next::digit_or_upper},
+    {"FP_", Next::anything},      {"MATH_", Next::anything},
+    {"M_", Next::digit_or_upper}, {"PRI", Next::letter},
+    {"SCN", Next::letter},        {"ATOMIC_", Next::anything},
+    {"atomic_", Next::anything},  {"memory_order", Next::anything},
+    {"TIME_", Next::anything},    {"cnd_", Next::anything},
+    {"mtx_", Next::anything},     {"thrd_", Next::anything},
+    {"tss_", Next::anything},     {"str", Next::lower},
+    {"mem", Next::lower},         {"wcs", Next::lower},
+    {"wmem", Next::lower},        {"MIVO_", Next::anything},
+};
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool follows(Next next, char c) {
+  switch (next) {
+    case Next::anything:
+      return true;
+    case Next::digit_or_upper:
+      return is_digit(c) || is_upper(c);
+    case Next::upper_or_underscore:
+      return is_upper(c) || c == '_';
+    case Next::upper:
+      return is_upper(c);
+    case Next::letter:
+      return is_upper(c) || is_lower(c);
+    case Next::lower:
+      return is_lower(c);
+  }
+  return false;
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Takes `word` from the front of `text` at `at`, if it is there.
+bool take(const std::string& text, std::size_t& at, const char* word) {
+  const std::size_t n = std::strlen(word);
+  if (text.compare(at, n, word) != 0) {
+    return false;
+  }
+  at += n;
+  return true;
+}
+
+// Takes one or more digits.
+bool take_digits(const std::string& text, std::size_t& at) {
+  const std::size_t from = at;
+  while (at < text.size() && is_digit(text[at])) {
+    ++at;
+  }
+  return at > from;
+}
+
+// u?int(_least|_fast)?[0-9]+_t
+bool is_int_type(const std::string& text) {
+  std::size_t at = 0;
+  take(text, at, "u");
+  if (!take(text, at, "int")) {
+    return false;
+  }
+  take(text, at, "_least") || take(text, at, "_fast");
+  return take_digits(text, at) && take(text, at, "_t") && at == text.size();
+}
+
+// U?INT(_LEAST[0-9]+|_FAST[0-9]+|[0-9]+|MAX|PTR)?_(MAX|MIN|WIDTH|C)
+bool is_int_macro(const std::string& text) {
+  std::size_t at = 0;
+  take(text, at, "U");
+  if (!take(text, at, "INT")) {
+    return false;
+  }
+  if (take(text, at, "_LEAST") || take(text, at, "_FAST")) {
+    if (!take_digits(text, at)) {
+      return false;
+    }
+  } else if (!take_digits(text, at) && !take(text, at, "MAX")) {
+    take(text, at, "PTR");
+  }
+  const std::size_t end = at;
+  for (const char* last : {"_MAX", "_MIN", "_WIDTH", "_C"}) {
+    at = end;
+    if (take(text, at, last) && at == text.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool in_reserved_family(const std::string& text) {
+  for (const Family& family : kFamilies) {
+    const std::size_t n = std::strlen(family.prefix);
+    if (text.compare(0, n, family.prefix) == 0 &&
+        (family.next == Next::anything || (text.size() > n && follows(family.next, text[n])))) {
+      return true;
+    }
+  }
+  return is_int_type(text) || is_int_macro(text);
+}
 
 bool listed(const char* list, const std::string& text) {
   return std::strstr(list, (' ' + text + ' ').c_str()) != nullptr;
@@ -137,7 +239,7 @@ std::string refusal_of(const std::string& text) {
   if (listed(kKeywords, text)) {
     return "it is a keyword of C or C++";
   }
-  if (is_library_name(text) || std::regex_match(text, reserved_families())) {
+  if (is_library_name(text) || in_reserved_family(text)) {
     return "the standard C headers or a compiler define it";
   }
   return "";
