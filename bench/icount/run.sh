@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the instruction-count benchmark's firmware with the cross
-# toolchain, runs it on an emulated MPS2 AN385 board (a Cortex-M3) with
-# qemu logging every executed instruction, and prints the counts as tables;
-# fails when the calibration is off or an output is wrong, and with --goals
-# also when a goal is missed. Exits with 77, which the test reports as
-# skipped, when the cross compiler or qemu is not installed.
+# Builds the count benchmark's firmware for every core, runs each on its
+# emulator, all at once, and prints each core's tables; fails when a
+# calibration is off or an output is wrong, and with --goals also when a
+# goal is missed or a core cannot run. Each core's rows of the documents'
+# tables go to BUILD_DIR/<core>.rows.
 #
-#   run.sh [--goals] CMAKE GENERATOR MIVO MIVO_ICOUNT_INPUTS MIVO_ICOUNT_REPORT BUILD_DIR
+#   Cortex-M0, Cortex-M3  qemu-system-arm -M microbit, -M mps2-an385: instructions
+#   rv32imc               qemu-system-riscv32 -M virt: instructions
+#   ATmega328P            simavr (mivo_icount_avr): cycles
+#   8051, STM8            ucsim (s51, sstm8), built with SDCC: cycles
+#
+# Without --goals a core whose compiler or emulator is missing is skipped,
+# and the script exits with 77, which the test reports as skipped, when
+# none can run.
+# MIVO_ICOUNT_CORES, a list of the cores' names, runs only those.
+#
+#   run.sh [--goals] CMAKE GENERATOR MIVO MIVO_ICOUNT_INPUTS MIVO_ICOUNT_REPORT MIVO_ICOUNT_AVR BUILD_DIR
+# MIVO_ICOUNT_AVR may be empty (simavr's library was not found).
 set -uo pipefail
 goals=()
 if [[ ${1:-} == --goals ]]; then
@@ -19,50 +29,151 @@ generator=$2
 mivo=$3
 inputs_tool=$4
 report_tool=$5
-build=$6
+avr_tool=$6
+build=$7
 here=$(cd "$(dirname "$0")" && pwd)
+root=$here/../..
+mkdir -p "$build"
 
-for tool in arm-none-eabi-g++ arm-none-eabi-gcc arm-none-eabi-nm qemu-system-arm; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: no instruction counts"
-    exit 77
-  fi
-done
+# Whether every tool named is installed; says which is not.
+have() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "$tool is not installed"
+      return 1
+    fi
+  done
+}
 
-"$cmake" -S "$here" -B "$build" -G "$generator" \
-  --toolchain "$here/../../cmake/arm-none-eabi.cmake" --no-warn-unused-cli \
-  -DMIVO_ARM_CPU=cortex-m3 -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DMIVO_TOOL="$mivo" -DMIVO_ICOUNT_INPUTS="$inputs_tool" >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
-"$cmake" --build "$build" >"$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }
+# configure_and_build DIR TOOLCHAIN [CMAKE ARGS...]
+configure_and_build() {
+  local dir=$1 toolchain=$2
+  shift 2
+  "$cmake" -S "$here" -B "$dir" -G "$generator" --toolchain "$root/cmake/$toolchain" \
+    --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DMIVO_TOOL="$mivo" \
+    -DMIVO_ICOUNT_INPUTS="$inputs_tool" "$@" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; return 1; }
+  "$cmake" --build "$dir" >"$dir.build.log" 2>&1 || { cat "$dir.build.log"; return 1; }
+}
 
-elf=$build/icount.elf
-# Thumb symbols carry bit 0; the trace has the instruction's address.
+# address NM ELF SYMBOL: the symbol's address in hex, without Thumb's bit 0.
 address() {
   local a
-  a=$(arm-none-eabi-nm "$elf" | awk -v s="$1" '$3 == s { print $1 }')
-  [[ -n $a ]] || { echo "no symbol $1 in $elf" >&2; exit 1; }
+  a=$("$1" "$2" | awk -v s="$3" '$3 == s { print $1 }')
+  [[ -n $a ]] || { echo "no symbol $3 in $2" >&2; return 1; }
   printf '%x' $((0x$a & ~1))
 }
-start=$(address bench_start) || exit 1
-stop=$(address bench_stop) || exit 1
 
-echo "Instructions executed on qemu-system-arm -M mps2-an385 (Cortex-M3), the codec at -Os"
-echo "($(arm-none-eabi-g++ --version | head -n 1)), counted from qemu's trace of every instruction:"
-echo
-runs=$build/runs.txt
-rm -f "$runs"
-# The firmware's own report goes to a file through the semihosting chardev,
-# the trace through the pipe; the bound only catches a hang.
-timeout 600 qemu-system-arm -M mps2-an385 -display none -serial null -monitor none \
-  -chardev file,id=report,path="$runs" \
-  -semihosting-config enable=on,target=native,chardev=report \
-  -kernel "$elf" -singlestep -d exec,nochain -D /dev/stdout \
-  | "$report_tool" "${goals[@]}" "$start" "$stop" "$runs"
-status=("${PIPESTATUS[@]}")
-if ((status[0] != 0)); then
-  echo "icount: the firmware reports a wrong output or a fault (qemu status ${status[0]}):"
-  cat "$runs"
+# qemu_core CORE QEMU MACHINE TOOLCHAIN NM [CMAKE ARGS...]: the firmware's
+# report goes to a file (semihosting's chardev on Arm, the UART on
+# RISC-V), the trace through the pipe; the bound only catches a hang.
+qemu_core() {
+  local core=$1 qemu=$2 machine=$3 toolchain=$4 nm=$5
+  shift 5
+  local dir=$build/$core runs=$build/$core.runs
+  configure_and_build "$dir" "$toolchain" "$@" || return 1
+  local elf=$dir/icount.elf start stop
+  start=$(address "$nm" "$elf" bench_start) || return 1
+  stop=$(address "$nm" "$elf" bench_stop) || return 1
+  rm -f "$runs"
+  local io=()
+  if [[ $qemu == qemu-system-arm ]]; then
+    io=(-serial null -chardev "file,id=report,path=$runs"
+      -semihosting-config enable=on,target=native,chardev=report)
+  else
+    io=(-bios none -serial "file:$runs")
+  fi
+  timeout 600 "$qemu" -M "$machine" -display none -monitor none "${io[@]}" \
+    -kernel "$elf" -singlestep -d exec,nochain -D /dev/stdout \
+    | "$report_tool" "${goals[@]}" --doc "$build/$core.rows" "$core" "$runs" \
+      --trace "$start" "$stop"
+  local status=("${PIPESTATUS[@]}")
+  if ((status[0] != 0)); then
+    echo "icount $core: the firmware reports a wrong output or a fault (qemu status ${status[0]}):"
+    cat "$runs"
+    return 1
+  fi
+  return "${status[1]}"
+}
+
+avr_core() {
+  local dir=$build/atmega328p runs=$build/atmega328p.runs counts=$build/atmega328p.counts
+  configure_and_build "$dir" avr.cmake || return 1
+  local elf=$dir/icount.elf start stop data_end
+  start=$(address avr-nm "$elf" bench_start) || return 1
+  stop=$(address avr-nm "$elf" bench_stop) || return 1
+  data_end=$(address avr-nm "$elf" _end) || return 1
+  if ! "$avr_tool" "$elf" "$start" "$stop" "$data_end" "$runs" "$counts"; then
+    echo "icount atmega328p: the firmware reports a wrong output or a fault:"
+    cat "$runs"
+    return 1
+  fi
+  "$report_tool" "${goals[@]}" --doc "$build/atmega328p.rows" atmega328p "$runs" \
+    --counts "$counts"
+}
+
+# Each core: whether it can run here, and how. MIVO_ICOUNT_CORES may name
+# fewer, for a look at one core.
+read -r -a cores <<<"${MIVO_ICOUNT_CORES:-cortex-m0 cortex-m3 rv32imc atmega328p mcs51 stm8}"
+can_run() {
+  case $1 in
+    cortex-m0 | cortex-m3) have arm-none-eabi-gcc arm-none-eabi-nm qemu-system-arm ;;
+    rv32imc) have riscv64-unknown-elf-gcc riscv64-unknown-elf-nm qemu-system-riscv32 ;;
+    atmega328p)
+      have avr-gcc avr-nm || return 1
+      [[ -n $avr_tool ]] || { echo "simavr's library (libsimavr-dev) is not installed"; return 1; }
+      ;;
+    mcs51) have sdcc s51 ;;
+    stm8) have sdcc sstm8 ;;
+  esac
+}
+run_core() {
+  case $1 in
+    cortex-m0)
+      qemu_core cortex-m0 qemu-system-arm microbit arm-none-eabi.cmake arm-none-eabi-nm \
+        -DMIVO_ARM_CPU=cortex-m0
+      ;;
+    cortex-m3)
+      qemu_core cortex-m3 qemu-system-arm mps2-an385 arm-none-eabi.cmake arm-none-eabi-nm \
+        -DMIVO_ARM_CPU=cortex-m3
+      ;;
+    rv32imc)
+      qemu_core rv32imc qemu-system-riscv32 virt riscv32-elf.cmake riscv64-unknown-elf-nm
+      ;;
+    atmega328p) avr_core ;;
+    mcs51 | stm8) bash "$here/run-sdcc.sh" "${goals[@]}" "$1" "$mivo" "$inputs_tool" \
+      "$report_tool" "$build" ;;
+  esac
+}
+
+started=()
+missing=0
+for core in "${cores[@]}"; do
+  rm -f "$build/$core.rows" "$build/$core.log"
+  if why=$(can_run "$core"); then
+    run_core "$core" >"$build/$core.log" 2>&1 &
+    started+=("$core:$!")
+  else
+    echo "icount $core: skipped, $why"
+    missing=$((missing + 1))
+  fi
+done
+failed=0
+for entry in "${started[@]}"; do
+  core=${entry%%:*}
+  wait "${entry#*:}" || failed=$((failed + 1))
+  cat "$build/$core.log"
+done
+if ((${#started[@]} == 0)); then
+  exit 77
+fi
+if ((failed != 0)); then
+  echo "icount: $failed of ${#started[@]} cores failed"
   exit 1
 fi
-exit "${status[1]}"
+if ((${#goals[@]} != 0 && missing != 0)); then
+  echo "icount: $missing cores could not run"
+  exit 1
+fi
+exit 0
