@@ -49,12 +49,12 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
   std::size_t packed = 0;
   while (st.KeepRunning()) {
-    packed = run_stream<encode_buffer>(input, out);
+    packed = run_stream<mivo_encode_buffer>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
   Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_stream<decode_buffer>(out, back));
+  back.resize(run_stream<mivo_decode_buffer>(out, back));
   if (back != input) {
     st.SkipWithError("the stream does not restore the input");
   }
@@ -74,7 +74,7 @@ void bench_one_shot(benchmark::State& st, const Bytes& input) {
   }
   out.resize(packed);
   Bytes expected(packed_bound(input.size()));
-  expected.resize(run_stream<encode_buffer>(input, expected));
+  expected.resize(run_stream<mivo_encode_buffer>(input, expected));
   if (out != expected) {
     st.SkipWithError("the stream is not the resumable call's");
   }
@@ -83,11 +83,11 @@ void bench_one_shot(benchmark::State& st, const Bytes& input) {
 
 void bench_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_buffer>(input, packed));
+  packed.resize(run_stream<mivo_encode_buffer>(input, packed));
   Bytes out(input.size() + 1);
   std::size_t restored = 0;
   while (st.KeepRunning()) {
-    restored = run_stream<decode_buffer>(packed, out);
+    restored = run_stream<mivo_decode_buffer>(packed, out);
     benchmark::DoNotOptimize(out.data());
   }
   if (restored != input.size() || !std::equal(input.begin(), input.end(), out.begin())) {
@@ -100,7 +100,7 @@ void bench_decode(benchmark::State& st, const Bytes& input) {
 // firmware fills its RAM from flash.
 void bench_mivo_decode(benchmark::State& st, const Bytes& input) {
   Bytes packed(packed_bound(input.size()));
-  packed.resize(run_stream<encode_buffer>(input, packed));
+  packed.resize(run_stream<mivo_encode_buffer>(input, packed));
   Bytes out(input.size());
   std::uint32_t restored = 0;
   while (st.KeepRunning()) {

@@ -54,7 +54,7 @@ typedef enum CodecResult {
  * shifts is masked or clamped on entry. What such a record decodes to is
  * unspecified.
  *
- * "Decoder" below is decode_step and decode_buffer alike, which keep the
+ * "Decoder" below is decode_step and mivo_decode_buffer alike, which keep the
  * record the same way and may take turns on one stream; mivo_decode keeps
  * no record. */
 typedef struct CodecState {
@@ -63,7 +63,7 @@ typedef struct CodecState {
    *   last, window[23] the byte sixteen back.
    * Decoder: [0..15] the history as a ring, the byte output last at
    *   window[(out_bit - 1) & 15]; [16..23] unused.
-   * Buffer encoder (encode_buffer, encode_buffer_best), in stream order:
+   * Buffer encoder (mivo_encode_buffer, mivo_encode_buffer_best), in stream order:
    *   [0..15] the 16 bytes before the position to encode, window[15] the
    *   one just before it; [16..16 + mark) its lookahead, window[16] the
    *   next byte to encode. Kept only while the position's history or

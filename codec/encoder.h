@@ -24,7 +24,7 @@ CodecResult encode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
  * the oldest; since every match costs 8 bits whatever its length, taking
  * the longest at each position gives the fewest bits. The decoder reads
  * these streams as any other. */
-CodecResult encode_step_best(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
+CodecResult mivo_encode_step_best(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                              int32_t* counter);
 
 /* The largest stream of n input bytes, all of them literals: ceil(9n/8).
@@ -45,7 +45,7 @@ CodecResult encode_step_best(CodecState* state, uint8_t* out, const uint8_t* in,
  * nothing. Nothing is kept between calls. */
 uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
 
-/* The same for the stream encode_step_best writes. */
+/* The same for the stream mivo_encode_step_best writes. */
 uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
 
 /* Resumable, for input and output in pieces of any size: the stream
@@ -69,11 +69,11 @@ uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint
  * stream never depends on the sizes of the pieces or of the buffers. The
  * record means here what the buffer calls make of it (see codec_state.h):
  * drive one stream by these calls or by the steps, not both. */
-CodecResult encode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+CodecResult mivo_encode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                           uint32_t len, uint32_t* written);
 
-/* The same protocol for the stream encode_step_best writes. */
-CodecResult encode_buffer_best(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+/* The same protocol for the stream mivo_encode_step_best writes. */
+CodecResult mivo_encode_buffer_best(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                                uint32_t len, uint32_t* written);
 
 #ifdef __cplusplus

@@ -14,7 +14,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Goals in bytes for each target, "-" where there is none: the code and
-# deepest stack of decode_step, of mivo_decode and of decode_buffer, of each
+# deepest stack of decode_step, of mivo_decode and of mivo_decode_buffer, of each
 # encoder step and of each of the encoder's buffer calls; the state record,
 # and whether the encoder may call the compiler's 64-bit helpers. A call's
 # code is its own section and every section of its object it reaches
@@ -35,8 +35,8 @@ set(goals_rv32ec     240 - - - - - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
 set(goals_atmega328p 500 - 500 - - - - - - - 51 yes)
 
-set(steps decode_step mivo_decode decode_buffer encode_step encode_step_best mivo_encode
-  mivo_encode_best encode_buffer encode_buffer_best)
+set(steps decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
+  mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
 # The goal columns of each step.
 set(part_decode_step decoder)
 set(part_mivo_decode one_shot)

@@ -41,8 +41,8 @@ case $port in
     ;;
 esac
 flags=(-m"$port" --opt-code-size --std-c99)
-calls=(decode_step mivo_decode decode_buffer encode_step encode_step_best mivo_encode
-  mivo_encode_best encode_buffer encode_buffer_best)
+calls=(decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
+  mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
 
 if ! command -v sdcc >/dev/null 2>&1; then
   echo "footprint: sdcc is not installed, no figures for $name"

@@ -4,7 +4,7 @@
 // stays in bounds, the output is the same, it is what the stream format
 // says, and no stream yields more than 8 bytes per stream byte. The buffer
 // calls give decode_step's bytes: mivo_decode into a buffer of every size
-// the input picks, and decode_buffer for any split of input and output.
+// the input picks, and mivo_decode_buffer for any split of input and output.
 #include <algorithm>
 #include <memory>
 
@@ -28,7 +28,7 @@ void check_one_shot(const Bytes& stream, const Bytes& want, std::uint32_t cap) {
       std::all_of(out.get() + stored, out.get() + cap, [](std::uint8_t b) { return b == 0xA5; }));
 }
 
-// decode_buffer over `stream` cut into pieces of `sizes` in turn, each call
+// mivo_decode_buffer over `stream` cut into pieces of `sizes` in turn, each call
 // with an output block of exactly the next of `caps`, every one a heap
 // block of its exact size.
 Bytes run_buffer(const Bytes& stream, const std::vector<std::uint32_t>& sizes,
@@ -53,7 +53,7 @@ Bytes run_buffer(const Bytes& stream, const std::vector<std::uint32_t>& sizes,
     const std::uint32_t cap = caps[cap_turn++ % caps.size()];
     const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
     std::uint32_t written = 0;
-    const CodecResult r = decode_buffer(&state, out.get(), cap, in.get(), len, &written);
+    const CodecResult r = mivo_decode_buffer(&state, out.get(), cap, in.get(), len, &written);
     FUZZ_CHECK(written <= cap);
     output.insert(output.end(), out.get(), out.get() + written);
     if (r == CODEC_OUTPUT_FULL) {

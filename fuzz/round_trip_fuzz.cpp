@@ -109,11 +109,11 @@ Bytes encode_and_check(CodecStep step, const FuzzInput& input, bool best) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzInput input = parse_input(data, size);
   const Bytes plain_stream = encode_and_check(encode_step, input, false);
-  const Bytes best_stream = encode_and_check(encode_step_best, input, true);
+  const Bytes best_stream = encode_and_check(mivo_encode_step_best, input, true);
   check_one_shot(mivo_encode, input.payload, plain_stream);
   check_one_shot(mivo_encode_best, input.payload, best_stream);
-  FUZZ_CHECK(run_resumable(encode_buffer, input.payload, input.sizes) == plain_stream);
-  FUZZ_CHECK(run_resumable(encode_buffer_best, input.payload, input.sizes) == best_stream);
+  FUZZ_CHECK(run_resumable(mivo_encode_buffer, input.payload, input.sizes) == plain_stream);
+  FUZZ_CHECK(run_resumable(mivo_encode_buffer_best, input.payload, input.sizes) == best_stream);
   FUZZ_CHECK(best_stream.size() <= plain_stream.size());
   return 0;
 }

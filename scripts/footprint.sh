@@ -36,7 +36,7 @@ for t in "${targets[@]}"; do
 done
 
 echo
-echo "| target | decode_step code | stack | mivo_decode code | stack | decode_buffer code | stack | encode_step code | stack | encode_step_best code | stack | mivo_encode code | stack | mivo_encode_best code | stack | encode_buffer code | stack | encode_buffer_best code | stack | sizeof(CodecState) |"
+echo "| target | decode_step code | stack | mivo_decode code | stack | mivo_decode_buffer code | stack | encode_step code | stack | mivo_encode_step_best code | stack | mivo_encode code | stack | mivo_encode_best code | stack | mivo_encode_buffer code | stack | mivo_encode_buffer_best code | stack | sizeof(CodecState) |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for t in "${targets[@]}"; do
   [[ $t == mcs51 || $t == stm8 ]] && continue

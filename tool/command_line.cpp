@@ -118,7 +118,7 @@ int run_tool(const std::vector<Argument>& arguments) {
     return 1;
   }
   remove_outputs_on_interruption();
-  const BufferCall encoder = line.best ? encode_buffer_best : encode_buffer;
+  const BufferCall encoder = line.best ? mivo_encode_buffer_best : mivo_encode_buffer;
   const bool several = line.names.size() > 1;
   Lines lines(line.quiet);
   bool all_packed = true;

@@ -176,7 +176,7 @@ bool list(const Names& names, const Packed& packed, const std::string& array, Li
 bool decompress(const Names& names, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  const Outcome run = run_codec(decode_buffer, names.packed, text::packed_open_failed,
+  const Outcome run = run_codec(mivo_decode_buffer, names.packed, text::packed_open_failed,
                                 text::packed_read_failed, unpacked, names.unpacked);
   return finish(run, unpacked, fill_size(text::done_size, run.total), lines);
 }

@@ -25,7 +25,7 @@ struct Names {
   std::string header;
 };
 
-// The three phases with `encoder` (encode_buffer or encode_buffer_best), the
+// The three phases with `encoder` (mivo_encode_buffer or mivo_encode_buffer_best), the
 // listing also writing NAME.h with the array `array` unless it is empty;
 // false when one failed, and then the later ones did not run. Each phase
 // puts its line to `lines`, opens and closes its own files on every path,

@@ -8,13 +8,11 @@
 // START and STOP are the byte addresses (hex) of bench_start and
 // bench_stop, DATA_END the first data address (hex) past the program's
 // static data (_end): a stack that reaches below it would have
-// overwritten the buffers, and the run fails then. A measurement is the cycles from the moment the first
-// instruction of bench_start is about to run to the moment the first one
-// of bench_stop is, as probe-avr.S describes. The firmware's text (the
-// characters it writes to GPIOR0) goes to RUNS, and a write to GPIOR1 ends
-// the run with the status it writes. Exit status: that status, or 2 when
-// the core crashes, the run takes more than its bound, the stack meets the data, or a file
-// fails.
+// overwritten the buffers, and the run fails then. A measurement is the cycles from the moment the
+// first instruction of bench_start is about to run to the moment the first one of bench_stop is, as
+// probe-avr.S describes. The firmware's text (the characters it writes to GPIOR0) goes to RUNS, and
+// a write to GPIOR1 ends the run with the status it writes. Exit status: that status, or 2 when the
+// core crashes, the run takes more than its bound, the stack meets the data, or a file fails.
 #include <simavr/sim_avr.h>
 #include <simavr/sim_elf.h>
 #include <simavr/sim_io.h>
@@ -49,8 +47,7 @@ void on_status(struct avr_t* /*avr*/, avr_io_addr_t /*addr*/, uint8_t v, void* p
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr,
-                 "usage: mivo_icount_avr FIRMWARE.elf START STOP DATA_END RUNS COUNTS\n");
+    std::fprintf(stderr, "usage: mivo_icount_avr FIRMWARE.elf START STOP DATA_END RUNS COUNTS\n");
     return 2;
   }
   const auto start = avr_flashaddr_t(std::strtoul(argv[2], nullptr, 16));
@@ -104,10 +101,10 @@ int main(int argc, char** argv) {
   }
   const bool written = std::fclose(counts) == 0;
   std::FILE* runs = std::fopen(files[0], "w");
-  const bool reported = runs != nullptr &&
-                        std::fwrite(board.text.data(), 1, board.text.size(), runs) ==
-                            board.text.size() &&
-                        std::fclose(runs) == 0;
+  const bool reported =
+      runs != nullptr &&
+      std::fwrite(board.text.data(), 1, board.text.size(), runs) == board.text.size() &&
+      std::fclose(runs) == 0;
   if (!written || !reported) {
     std::fprintf(stderr, "mivo_icount_avr: cannot write the results\n");
     return 2;

@@ -91,7 +91,7 @@ MIVO_ICOUNT_CALIBRATIONS
 #undef MIVO_ICOUNT_CALIBRATE
 
 /* Each input as the host saw it: its bytes, the stream mivo wrote for it,
- * and the stream of encode_step_best. */
+ * and the stream of mivo_encode_step_best. */
 static const uint8_t MIVO_ICOUNT_ROM splash_raw[] = {
 #include "splash.bin.raw.txt"
 };
@@ -260,7 +260,7 @@ static void decode_pieces(void) {
   uint32_t n = 0;
   for (;;) {
     uint32_t written = 0;
-    const CodecResult r = decode_buffer(state, out + n, 64, in, len, &written);
+    const CodecResult r = mivo_decode_buffer(state, out + n, 64, in, len, &written);
     n += written;
     if (r == CODEC_NEED_INPUT) {
       len = 0;
@@ -303,7 +303,7 @@ MIVO_ICOUNT_ENCODE_WHOLE(encode_whole, encode_step)
 static void encode_one_shot(void) { job.produced = mivo_encode(job.in, job.len, job.out, job.cap); }
 
 #if MIVO_ICOUNT_EVERY_CALL
-MIVO_ICOUNT_ENCODE_WHOLE(encode_whole_best, encode_step_best)
+MIVO_ICOUNT_ENCODE_WHOLE(encode_whole_best, mivo_encode_step_best)
 
 static void encode_one_shot_best(void) {
   job.produced = mivo_encode_best(job.in, job.len, job.out, job.cap);
@@ -330,8 +330,8 @@ static void encode_one_shot_best(void) {
       }                                                                           \
     }                                                                             \
   }
-MIVO_ICOUNT_ENCODE_PIECES(encode_pieces, encode_buffer)
-MIVO_ICOUNT_ENCODE_PIECES(encode_pieces_best, encode_buffer_best)
+MIVO_ICOUNT_ENCODE_PIECES(encode_pieces, mivo_encode_buffer)
+MIVO_ICOUNT_ENCODE_PIECES(encode_pieces_best, mivo_encode_buffer_best)
 #endif
 #endif
 
@@ -427,7 +427,7 @@ static bool run(const char* kind, const char* what, const char* input, Drive dri
  * which the host's tests never run: outside the count, random bit strings
  * (matches longer than their distance and reaching before the start
  * among them) through mivo_decode, whole and into a short buffer, and
- * through decode_buffer in pieces of every size from 1 to 24 bytes, each
+ * through mivo_decode_buffer in pieces of every size from 1 to 24 bytes, each
  * against decode_step. */
 #define MIVO_ICOUNT_CHECK_LARGEST 240
 static uint8_t check_stream[MIVO_ICOUNT_CHECK_LARGEST];
@@ -476,7 +476,7 @@ static bool buffer_calls_match_the_step(void) {
     for (;;) {
       uint32_t written = 0;
       const CodecResult r =
-          decode_buffer(&pieces, check_got + got, piece, check_stream, in_len, &written);
+          mivo_decode_buffer(&pieces, check_got + got, piece, check_stream, in_len, &written);
       got += written;
       if (got > want) {
         return false;
@@ -517,8 +517,8 @@ bool board_main(void) {
     ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("bytewise"), in->name, decode_bytewise,
              &in->stream, &in->raw, bytes) &&
          ok;
-    ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("decode_buffer"), in->name, decode_pieces,
-             &in->stream, &in->raw, bytes) &&
+    ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("mivo_decode_buffer"), in->name,
+             decode_pieces, &in->stream, &in->raw, bytes) &&
          ok;
 #endif
 #if MIVO_ICOUNT_ENCODER
@@ -529,16 +529,16 @@ bool board_main(void) {
              &in->raw, &in->stream, bytes) &&
          ok;
 #if MIVO_ICOUNT_EVERY_CALL
-    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("encode_step_best"), in->name,
+    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("mivo_encode_step_best"), in->name,
              encode_whole_best, &in->raw, &in->best, bytes) &&
          ok;
     ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("mivo_encode_best"), in->name,
              encode_one_shot_best, &in->raw, &in->best, bytes) &&
          ok;
-    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("encode_buffer"), in->name, encode_pieces,
-             &in->raw, &in->stream, bytes) &&
+    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("mivo_encode_buffer"), in->name,
+             encode_pieces, &in->raw, &in->stream, bytes) &&
          ok;
-    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("encode_buffer_best"), in->name,
+    ok = run(MIVO_ICOUNT_TEXT("encode"), MIVO_ICOUNT_TEXT("mivo_encode_buffer_best"), in->name,
              encode_pieces_best, &in->raw, &in->best, bytes) &&
          ok;
 #endif

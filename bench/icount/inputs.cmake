@@ -5,7 +5,7 @@
 # Adds the build rules that make what the benchmark's firmware includes:
 # its four inputs (splash.bin, text.bin, random.bin, zeros.bin, written by
 # MAKER at the sizes given, the splash whole) with, for each, its bytes and
-# its encode_step_best stream (by MAKER), and the stream mivo writes (by
+# its mivo_encode_step_best stream (by MAKER), and the stream mivo writes (by
 # MIVO). Sets <out-var> to the listings and <out-var>_DIRS to the folders to
 # include them from.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/mivo_listing.cmake)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writes the four inputs of the instruction-count benchmark at the sizes a
-// core has room for, and for each its bytes and its encode_step_best
+// core has room for, and for each its bytes and its mivo_encode_step_best
 // stream as listings to include between the braces of an array; the
 // streams mivo makes come from the tool itself (inputs.cmake).
 //
@@ -59,7 +59,7 @@ std::string listing(const Bytes& bytes) {
   return text;
 }
 
-// The stream of encode_step_best, the whole input as one buffer.
+// The stream of mivo_encode_step_best, the whole input as one buffer.
 Bytes encode_best(const Bytes& input) {
   CodecState state{};
   Bytes stream;
@@ -67,7 +67,7 @@ Bytes encode_best(const Bytes& input) {
   auto len = std::uint32_t(input.size());
   std::int32_t produced = 0;
   for (;;) {
-    const CodecResult r = encode_step_best(&state, &out, input.data(), len, &produced);
+    const CodecResult r = mivo_encode_step_best(&state, &out, input.data(), len, &produced);
     if (r == CODEC_OUTPUT_FULL) {
       stream.push_back(out);
     } else if (r == CODEC_NEED_INPUT) {
@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
     }
   }
   if (text.size() < text_bytes) {
-    std::fprintf(stderr, "mivo_icount_inputs: %s has fewer than %zu bytes\n", argv[3],
-                 text_bytes);
+    std::fprintf(stderr, "mivo_icount_inputs: %s has fewer than %zu bytes\n", argv[3], text_bytes);
     return 1;
   }
   text.resize(text_bytes);

@@ -83,12 +83,7 @@ const Core kCores[] = {
      6,
      12,
      {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
-    {"stm8",
-     "STM8",
-     "cycles",
-     7,
-     1,
-     {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
+    {"stm8", "STM8", "cycles", 7, 1, {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
 };
 
 // A row of a table: which measurement, and its title.
@@ -102,13 +97,13 @@ const Row kRows[] = {
     {"decode", "mivo_decode", "`mivo_decode`, one call"},
     {"decode", "whole", "`decode_step`, whole stream"},
     {"decode", "bytewise", "`decode_step`, one packed byte per call"},
-    {"decode", "decode_buffer", "`decode_buffer`, whole stream, 64-byte output pieces"},
+    {"decode", "mivo_decode_buffer", "`mivo_decode_buffer`, whole stream, 64-byte output pieces"},
     {"encode", "mivo_encode", "`mivo_encode`"},
     {"encode", "encode_step", "`encode_step`, whole input"},
-    {"encode", "encode_step_best", "`encode_step_best`, whole input"},
+    {"encode", "mivo_encode_step_best", "`mivo_encode_step_best`, whole input"},
     {"encode", "mivo_encode_best", "`mivo_encode_best`"},
-    {"encode", "encode_buffer", "`encode_buffer`, whole input"},
-    {"encode", "encode_buffer_best", "`encode_buffer_best`, whole input"},
+    {"encode", "mivo_encode_buffer", "`mivo_encode_buffer`, whole input"},
+    {"encode", "mivo_encode_buffer_best", "`mivo_encode_buffer_best`, whole input"},
 };
 
 // A goal: the measurement's count per byte on `core` must be at most
@@ -137,13 +132,7 @@ const Goal kGoals[] = {
     {"cortex-m3", "decode", "whole", "at most 50", {50, 50, 50, 50}, false, false},
     {"cortex-m3", "decode", "whole", "at most today's", {45.6, 57.3, 54.0, 39.8}, false, true},
     {"cortex-m3", "decode", "bytewise", "at most 85", {85, 85, 85, 85}, false, false},
-    {"cortex-m3",
-     "decode",
-     "bytewise",
-     "at most today's",
-     {64.3, 98.6, 101.7, 47.9},
-     false,
-     true},
+    {"cortex-m3", "decode", "bytewise", "at most today's", {64.3, 98.6, 101.7, 47.9}, false, true},
     {"cortex-m3",
      "decode",
      "bytewise",
@@ -155,7 +144,7 @@ const Goal kGoals[] = {
     {"cortex-m3", "decode", "mivo_decode", "at most today's", {6.6, 10.7, 9.0, 3.0}, false, true},
     {"cortex-m3",
      "decode",
-     "decode_buffer",
+     "mivo_decode_buffer",
      "at most today's",
      {37.4, 47.6, 44.9, 17.4},
      false,
@@ -193,21 +182,26 @@ const Goal kGoals[] = {
      true},
     {"cortex-m3",
      "encode",
-     "encode_buffer",
+     "mivo_encode_buffer",
      "at most today's",
      {39.4, 57.5, 49.0, 12.7},
      false,
      true},
     {"cortex-m3",
      "encode",
-     "encode_buffer_best",
+     "mivo_encode_buffer_best",
      "at most today's",
      {34.4, 53.8, 45.6, 12.4},
      false,
      true},
     // Cortex-M0: LZ4's class for the one-shot decoder, half the step's
     // count for the one-shot encoder.
-    {"cortex-m0", "decode", "mivo_decode", "at most 18 / 28 / 20 / 12", {18, 28, 20, 12}, false,
+    {"cortex-m0",
+     "decode",
+     "mivo_decode",
+     "at most 18 / 28 / 20 / 12",
+     {18, 28, 20, 12},
+     false,
      false},
     {"cortex-m0",
      "encode",
@@ -218,7 +212,12 @@ const Goal kGoals[] = {
      false},
     // ATmega328P: about half of the decoder's cycles, within three times
     // LZ4's.
-    {"atmega328p", "decode", "mivo_decode", "at most 50 / 70 / 50 / 35", {50, 70, 50, 35}, false,
+    {"atmega328p",
+     "decode",
+     "mivo_decode",
+     "at most 50 / 70 / 50 / 35",
+     {50, 70, 50, 35},
+     false,
      false},
     {"atmega328p",
      "encode",
@@ -408,8 +407,8 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  std::printf("%s calibration: %s counted, less the %llu of the markers\n", core->title,
-              core->unit, static_cast<unsigned long long>(core->markers));
+  std::printf("%s calibration: %s counted, less the %llu of the markers\n", core->title, core->unit,
+              static_cast<unsigned long long>(core->markers));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     Run& r = runs[i];
     const bool whole = counts[i] % core->per_unit == 0;

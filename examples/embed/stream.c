@@ -17,7 +17,7 @@ void unpack(void (*put)(const uint8_t* bytes, uint32_t n)) {
   uint32_t len = splash_bmp_SIZE;
   CodecResult r;
   do {
-    r = decode_buffer(&state, piece, sizeof piece, splash_bmp, len, &n);
+    r = mivo_decode_buffer(&state, piece, sizeof piece, splash_bmp, len, &n);
     put(piece, n);
     if (r == CODEC_NEED_INPUT) {
       len = 0; /* the whole stream was the one piece of input */

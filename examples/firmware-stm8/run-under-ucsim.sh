@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 data=$root/examples/data/splash.bmp
 
-for tool in sdcc sstm8; do
+for tool in sdcc sdar sstm8; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed: the firmware is not built"
     exit 77
@@ -31,9 +31,14 @@ cp "$data" "$build/" || exit 1
   -P "$root/examples/firmware/checksum.cmake" || exit 1
 
 flags="-mstm8 --opt-code-size --std-c99 --Werror"
-sdcc $flags -I"$root/codec" -c "$root/codec/decoder.c" -o "$build/decoder.rel" || exit 1
+# The codec as a firmware takes it: every source in one library, of which
+# the linker pulls in the modules the program calls.
+for source in "$root"/codec/*.c; do
+  sdcc $flags -I"$root/codec" -c "$source" -o "$build/$(basename "$source" .c).rel" || exit 1
+done
+sdar -rc "$build/mivo.lib" "$build"/*.rel || exit 1
 sdcc $flags -I"$root/codec" -I"$build" -c "$here/main.c" -o "$build/main.rel" || exit 1
-sdcc -mstm8 "$build/main.rel" "$build/decoder.rel" -o "$build/firmware.ihx" || exit 1
+sdcc -mstm8 "$build/main.rel" "$build/mivo.lib" -o "$build/firmware.ihx" || exit 1
 
 serial=$build/serial.txt
 # -G runs the program and quits when it stops; timeout bounds a program

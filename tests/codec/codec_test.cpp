@@ -44,8 +44,8 @@ TEST(KnownStreams, BestEncoderWritesEachOfItsOwn) {
   for (const BestVector& v : kBestVectors) {
     const Bytes input = to_bytes(v.plain);
     const Bytes expected = pack_codes(v.codes, v.plain);
-    EXPECT_EQ(to_hex(encode(input, whole(), encode_step_best)), to_hex(expected)) << v.name;
-    EXPECT_EQ(to_hex(encode(input, bytewise(), encode_step_best)), to_hex(expected)) << v.name;
+    EXPECT_EQ(to_hex(encode(input, whole(), mivo_encode_step_best)), to_hex(expected)) << v.name;
+    EXPECT_EQ(to_hex(encode(input, bytewise(), mivo_encode_step_best)), to_hex(expected)) << v.name;
   }
 }
 
@@ -239,7 +239,7 @@ TEST(BestEncoder, ReachesTheShortestParseOfSmallInputs) {
   std::mt19937 rng(2027);
   for (int trial = 0; trial < 6000; ++trial) {
     const Bytes input = random_bytes(rng, std::size_t(trial % 301), 1 + trial % 4);
-    const Bytes stream = encode(input, whole(), encode_step_best);
+    const Bytes stream = encode(input, whole(), mivo_encode_step_best);
     ASSERT_EQ(code_bits(stream), shortest_parse_bits(input))
         << "trial " << trial << " input " << std::string(input.begin(), input.end());
     ASSERT_EQ(decode(stream, whole(), decode_step), input) << "trial " << trial;
@@ -248,7 +248,7 @@ TEST(BestEncoder, ReachesTheShortestParseOfSmallInputs) {
 
 TEST(BestEncoder, ReachesTheShortestParseOfLongInputs) {
   for (const Bytes& input : sample_inputs()) {
-    const Bytes stream = encode(input, whole(), encode_step_best);
+    const Bytes stream = encode(input, whole(), mivo_encode_step_best);
     ASSERT_EQ(code_bits(stream), shortest_parse_bits(input)) << "input of " << input.size();
     ASSERT_EQ(decode(stream, bytewise(), decode_step), input) << "input of " << input.size();
     ASSERT_LE(stream.size(), encode(input, whole(), encode_step).size());
@@ -296,7 +296,7 @@ TEST(BestEncoder, ReachesTheShortestParseOfRealFiles) {
     GTEST_SKIP() << "no files to read: set MIVO_CORPUS to a folder of sample files";
   }
   for (const auto& [name, input] : files) {
-    const Bytes stream = encode(input, whole(), encode_step_best);
+    const Bytes stream = encode(input, whole(), mivo_encode_step_best);
     EXPECT_EQ(code_bits(stream), shortest_parse_bits(input)) << name;
     EXPECT_EQ(decode(stream, whole(), decode_step), input) << name;
   }
@@ -305,7 +305,7 @@ TEST(BestEncoder, ReachesTheShortestParseOfRealFiles) {
 TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
   std::uint32_t seed = 1;
   for (const Bytes& input : sample_inputs()) {
-    for (const CodecStep encoder : {encode_step, encode_step_best}) {
+    for (const CodecStep encoder : {encode_step, mivo_encode_step_best}) {
       const Drive one_shot = drive(encoder, input, whole());
       for (const Splitter& split :
            {bytewise(), random_split(seed++, 7), random_split(seed++, 5000)}) {
@@ -320,7 +320,7 @@ TEST(Codec, StreamDoesNotDependOnHowInputIsSplit) {
 
 TEST(Codec, CountersAddUpAndOnlyTheEncoderHoldsAByteAtDone) {
   for (const Bytes& input : sample_inputs()) {
-    for (const CodecStep encoder : {encode_step, encode_step_best}) {
+    for (const CodecStep encoder : {encode_step, mivo_encode_step_best}) {
       const Drive encoded = drive(encoder, input, bytewise());
       EXPECT_EQ(encoded.counted, std::int64_t(encoded.output.size()));
       EXPECT_EQ(encoded.held_at_done, input.empty() ? 0 : 1);
@@ -366,7 +366,7 @@ void expect_done_at_once(CodecStep step, const char* which) {
 TEST(Decoder, EmptyStreamIsDoneAtOnce) {
   expect_done_at_once(decode_step, "decode_step");
   expect_done_at_once(encode_step, "encode_step");
-  expect_done_at_once(encode_step_best, "encode_step_best");
+  expect_done_at_once(mivo_encode_step_best, "mivo_encode_step_best");
 }
 
 TEST(Decoder, DecodesEveryByteString) {
@@ -395,7 +395,7 @@ TEST(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
   for (int trial = 0; trial < 3000; ++trial) {
     const CodecStep step = trial % 3 == 0   ? decode_step
                            : trial % 3 == 1 ? encode_step
-                                            : encode_step_best;
+                                            : mivo_encode_step_best;
     const std::unique_ptr<CodecState> state(new CodecState);
     auto* raw = reinterpret_cast<unsigned char*>(state.get());
     for (std::size_t i = 0; i < sizeof(CodecState); ++i) {
@@ -439,7 +439,7 @@ TEST(Record, OfArbitraryBytesStaysInsideItsBuffersAndEnds) {
 // stream, whatever the split.
 TEST(Steps, AnswerTheSameWhateverTheOutputByteHeld) {
   std::mt19937 rng(17);
-  const std::array<CodecStep, 3> steps = {encode_step, encode_step_best, decode_step};
+  const std::array<CodecStep, 3> steps = {encode_step, mivo_encode_step_best, decode_step};
   for (int trial = 0; trial < 3000; ++trial) {
     const int which = trial % 3;
     const Bytes input = which == 2 ? random_bytes(rng, rng() % 300, 256 - 'a')

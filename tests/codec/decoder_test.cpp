@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The buffer calls of the decoder, mivo_decode and decode_buffer, held to
+// The buffer calls of the decoder, mivo_decode and mivo_decode_buffer, held to
 // decode_step: the same bytes for every stream, every output capacity and
 // every split of the input, and never a byte stored beyond the capacity.
 #include <gtest/gtest.h>
@@ -46,13 +46,13 @@ std::uint32_t decode_into(const Bytes& stream, std::uint32_t cap, const Bytes& w
   return n;
 }
 
-// What a decode_buffer run gave, or the first broken rule of the protocol.
+// What a mivo_decode_buffer run gave, or the first broken rule of the protocol.
 struct BufferRun {
   Bytes output;
   std::string fault;
 };
 
-// Drives decode_buffer over `stream` cut by `split`, each call with an
+// Drives mivo_decode_buffer over `stream` cut by `split`, each call with an
 // output buffer of `cap()` bytes followed by poison, and checks every
 // answer against the protocol.
 BufferRun drive_buffer(const Bytes& stream, const Splitter& split,
@@ -71,7 +71,7 @@ BufferRun drive_buffer(const Bytes& stream, const Splitter& split,
     Bytes out(room + kGuard, kPoison);
     std::uint32_t written = 0xDEADBEEF;
     const CodecResult r =
-        decode_buffer(&state, out.data(), room, len == 0 ? nullptr : in.get(), len, &written);
+        mivo_decode_buffer(&state, out.data(), room, len == 0 ? nullptr : in.get(), len, &written);
     if (written > room) {
       run.fault = "wrote more than the room";
       return run;
@@ -266,7 +266,7 @@ TEST(DecodeBuffer, TakesTurnsWithTheStepOnOneRecord) {
       } else {
         Bytes out(1 + rng() % 100);
         std::uint32_t written = 0;
-        r = decode_buffer(&state, out.data(), std::uint32_t(out.size()), stream.data() + pos, len,
+        r = mivo_decode_buffer(&state, out.data(), std::uint32_t(out.size()), stream.data() + pos, len,
                           &written);
         got.insert(got.end(), out.begin(), out.begin() + written);
       }
@@ -287,7 +287,7 @@ TEST(DecodeBuffer, EmptyStreamIsDoneAtOnce) {
   CodecState state{};
   std::uint8_t out[4] = {kPoison, kPoison, kPoison, kPoison};
   std::uint32_t written = 7;
-  EXPECT_EQ(decode_buffer(&state, out, sizeof out, nullptr, 0, &written), CODEC_DONE);
+  EXPECT_EQ(mivo_decode_buffer(&state, out, sizeof out, nullptr, 0, &written), CODEC_DONE);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(out[0], kPoison);
 }
@@ -297,11 +297,11 @@ TEST(DecodeBuffer, NoRoomStoresNothingAndAnswersFull) {
   CodecState state{};
   std::uint8_t out[1] = {kPoison};
   std::uint32_t written = 7;
-  EXPECT_EQ(decode_buffer(&state, out, 0, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(mivo_decode_buffer(&state, out, 0, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(out[0], kPoison);
   // Nothing was taken either: with room, the byte comes.
-  EXPECT_EQ(decode_buffer(&state, out, 1, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
+  EXPECT_EQ(mivo_decode_buffer(&state, out, 1, stream.data(), 2, &written), CODEC_OUTPUT_FULL);
   EXPECT_EQ(written, 1u);
   EXPECT_EQ(out[0], 'a');
 }
@@ -336,7 +336,7 @@ TEST(DecodeBuffer, RecordOfArbitraryBytesStaysInsideItsBuffersAndEnds) {
     for (; r != CODEC_DONE && calls < 5000; ++calls) {
       const std::uint32_t len = std::uint32_t(std::min<std::size_t>(piece, n - pos));
       std::uint32_t written = 0;
-      r = decode_buffer(state.get(), out.get(), cap, len != 0 ? in.get() + pos : nullptr, len,
+      r = mivo_decode_buffer(state.get(), out.get(), cap, len != 0 ? in.get() + pos : nullptr, len,
                         &written);
       ASSERT_LE(written, cap);
       produced += written;

@@ -31,8 +31,8 @@ struct Encoder {
 };
 
 const Encoder kEncoders[] = {
-    {"default", mivo_encode, encode_buffer, encode_step},
-    {"best", mivo_encode_best, encode_buffer_best, encode_step_best},
+    {"default", mivo_encode, mivo_encode_buffer, encode_step},
+    {"best", mivo_encode_best, mivo_encode_buffer_best, mivo_encode_step_best},
 };
 
 constexpr std::uint8_t kPoison = 0xA5;
@@ -86,7 +86,7 @@ TEST(EncodeBuffer, OneShotWritesEachVectorAsTheStepsDo) {
   for (const BestVector& v : kBestVectors) {
     const Bytes input = to_bytes(v.plain);
     EXPECT_EQ(to_hex(one_shot(mivo_encode_best, input)),
-              to_hex(encode(input, whole(), encode_step_best)))
+              to_hex(encode(input, whole(), mivo_encode_step_best)))
         << v.name;
   }
 }

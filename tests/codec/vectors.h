@@ -41,7 +41,7 @@ inline const StreamVector kStreamVectors[] = {
     {"LoneHalfLiteral", "", nullptr, "c2", false},
 };
 
-// What encode_step_best writes for some of the same texts: a match may run
+// What mivo_encode_step_best writes for some of the same texts: a match may run
 // into the bytes it repeats, and at the end of a short input every byte
 // already encoded is history.
 struct BestVector {

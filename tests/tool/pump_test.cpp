@@ -96,24 +96,24 @@ PumpResult run(BufferCall call, const Bytes& in, std::size_t block, LimitedSink&
 TEST(Pump, GivesTheStepsStreamAtEveryBlockSizeAndRoom) {
   const Bytes input = mixed_input();
   const Bytes packed = encode(input);
-  const Bytes best = encode(input, whole(), encode_step_best);
+  const Bytes best = encode(input, whole(), mivo_encode_step_best);
   ASSERT_LT(packed.size(), input.size());
   for (const std::size_t block : {std::size_t(1), std::size_t(7), std::size_t(65536)}) {
     for (const std::uint32_t cap : {1u, 5u, 65536u}) {
       SCOPED_TRACE(std::to_string(block) + " in, " + std::to_string(cap) + " out");
       LimitedSink encoded(cap);
-      const PumpResult e = run(encode_buffer, input, block, encoded);
+      const PumpResult e = run(mivo_encode_buffer, input, block, encoded);
       EXPECT_EQ(e.error, PumpError::none);
       EXPECT_EQ(e.total, packed.size());
       EXPECT_EQ(e.consumed, input.size());
       EXPECT_EQ(encoded.bytes, packed);
 
       LimitedSink smallest(cap);
-      EXPECT_EQ(run(encode_buffer_best, input, block, smallest).total, best.size());
+      EXPECT_EQ(run(mivo_encode_buffer_best, input, block, smallest).total, best.size());
       EXPECT_EQ(smallest.bytes, best);
 
       LimitedSink decoded(cap);
-      const PumpResult d = run(decode_buffer, packed, block, decoded);
+      const PumpResult d = run(mivo_decode_buffer, packed, block, decoded);
       EXPECT_EQ(d.error, PumpError::none);
       EXPECT_EQ(d.total, input.size());
       EXPECT_EQ(d.consumed, packed.size());
@@ -124,10 +124,10 @@ TEST(Pump, GivesTheStepsStreamAtEveryBlockSizeAndRoom) {
 
 TEST(Pump, HandsOverTheEncodersLastByteAndAnEmptyStream) {
   LimitedSink one(1);
-  EXPECT_EQ(run(encode_buffer, Bytes{'a'}, 1, one).total, 2u);
+  EXPECT_EQ(run(mivo_encode_buffer, Bytes{'a'}, 1, one).total, 2u);
   EXPECT_EQ(one.bytes, (Bytes{0xC2, 0x00}));
   LimitedSink none(16);
-  EXPECT_EQ(run(encode_buffer, Bytes{}, 1, none).total, 0u);
+  EXPECT_EQ(run(mivo_encode_buffer, Bytes{}, 1, none).total, 0u);
   EXPECT_TRUE(none.bytes.empty());
 }
 
@@ -137,12 +137,12 @@ TEST(Pump, StopsAtTheFirstRefusedWrite) {
   for (const std::size_t room : {std::size_t(0), std::size_t(1000), std::size_t(100000)}) {
     SCOPED_TRACE(room);
     LimitedSink encoded(4096, room);
-    EXPECT_EQ(run(encode_buffer, input, 65536, encoded).error, PumpError::write);
+    EXPECT_EQ(run(mivo_encode_buffer, input, 65536, encoded).error, PumpError::write);
     EXPECT_EQ(encoded.bytes,
               Bytes(packed.begin(), packed.begin() + std::ptrdiff_t(encoded.bytes.size())));
     EXPECT_LE(encoded.bytes.size(), room);
     LimitedSink decoded(4096, room);
-    EXPECT_EQ(run(decode_buffer, packed, 65536, decoded).error, PumpError::write);
+    EXPECT_EQ(run(mivo_decode_buffer, packed, 65536, decoded).error, PumpError::write);
     EXPECT_LE(decoded.bytes.size(), room);
   }
 }
@@ -151,7 +151,7 @@ TEST(Pump, AFailedReadIsReported) {
   const Bytes input = mixed_input();
   LimitedSink sink(65536);
   BlockSource source(input, 1000, 3);
-  const PumpResult r = pump(encode_buffer, source, sink);
+  const PumpResult r = pump(mivo_encode_buffer, source, sink);
   EXPECT_EQ(r.error, PumpError::read);
   EXPECT_EQ(r.consumed, 3000u);
 }

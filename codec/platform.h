@@ -1,0 +1,95 @@
+/* SPDX-License-Identifier: MIT */
+/* Private to the codec's sources: every choice the codec makes by platform.
+ * Each switch is 0 or 1, may be set from the command line
+ * (-DMIVO_WORDS=0), and is on only where its path is built and tested;
+ * the host test suite builds every call with each switch off as well, so
+ * every path a target compiles runs on the host. A path for one more core
+ * goes here as a switch of its own, with the figure that earns it, and
+ * into the codec's sources under that switch. */
+#ifndef MIVO_PLATFORM_H
+#define MIVO_PLATFORM_H
+
+#include <stdint.h>
+
+/* The helpers of a call are forced inline where GCC and Clang would not
+ * inline them by themselves at -Os, so that each call gets a copy with its
+ * rule folded in. Other compilers are asked nothing: SDCC would copy a
+ * search into every place that calls it. */
+#if defined(__GNUC__)
+#define MIVO_INLINE static inline __attribute__((always_inline))
+#define MIVO_NOINLINE static __attribute__((noinline, unused))
+#else
+#define MIVO_INLINE static
+#define MIVO_NOINLINE static
+#endif
+
+/* GCC or Clang on a core whose first byte in memory is a word's low one. */
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define MIVO_GNU_LITTLE_ENDIAN 1
+#else
+#define MIVO_GNU_LITTLE_ENDIAN 0
+#endif
+
+/* Words: the core loads and stores a 32-bit word at any address in one
+ * instruction, and counts trailing zeros in one or two (Cortex-M3 and up,
+ * x86). The decoder's buffer calls then decode in words between the ends
+ * of their buffers, and the encoder's buffer calls search the history a
+ * word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
+ * big-endian cores) a word would be built from bytes, and the code at a
+ * time is the smaller code. Cortex-M3, instructions per byte (splash /
+ * text / random / zeros): mivo_decode 6.5 / 10.4 / 8.7 / 2.9 in words;
+ * mivo_encode 36.2 / 55.1 / 46.4 / 11.9 with the word search, 37.9 /
+ * 73.5 / 50.3 / 10.1 with a search of one distance after another. AArch64
+ * would qualify but is not built and run here, so it stays off. */
+#ifndef MIVO_WORDS
+#if MIVO_GNU_LITTLE_ENDIAN && (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || \
+                               defined(__i386__))
+#define MIVO_WORDS 1
+#else
+#define MIVO_WORDS 0
+#endif
+#endif
+
+/* SSE2: the encoder's buffer calls compare all sixteen history bytes with
+ * the next one at once. x86-64, English text through mivo_encode_buffer:
+ * 115-130 MB/s with it, 90 MB/s with the word search. Needs MIVO_WORDS. */
+#ifndef MIVO_SSE2
+#if MIVO_WORDS && defined(__SSE2__)
+#define MIVO_SSE2 1
+#else
+#define MIVO_SSE2 0
+#endif
+#endif
+
+/* Branch-free select: a core that guesses every branch and pays some 15
+ * cycles for a wrong guess stores a literal's byte and a one-byte match's
+ * without a branch in the decoder's word loop, since which of the two
+ * comes next is a coin toss in text. x86-64, mivo_decode_buffer in 64 KiB
+ * blocks: alice29.txt 186 -> 449 MB/s, obj2 253 -> 459, ptt5 833 -> 1329,
+ * kennedy.xls 1454 -> 1411. A microcontroller pays a cycle or two for a
+ * branch and one for every instruction, so there it branches (Cortex-M3's
+ * counts above). Needs MIVO_WORDS. */
+#ifndef MIVO_BRANCH_FREE
+#if MIVO_WORDS && (defined(__x86_64__) || defined(__i386__))
+#define MIVO_BRANCH_FREE 1
+#else
+#define MIVO_BRANCH_FREE 0
+#endif
+#endif
+
+#if MIVO_WORDS
+/* The four bytes from p, at any address, the first in the low bits. */
+MIVO_INLINE uint32_t mivo_load32(const uint8_t* p) {
+  uint32_t w;
+  __builtin_memcpy(&w, p, sizeof w);
+  return w;
+}
+
+/* Stores the low four bytes of w at p, at any address. */
+MIVO_INLINE void mivo_store32(uint8_t* p, uint32_t w) { __builtin_memcpy(p, &w, sizeof w); }
+
+/* The index of the lowest byte of x that holds a set bit (x not 0). */
+MIVO_INLINE int mivo_lowest_byte(uint32_t x) { return __builtin_ctz(x) >> 3; }
+#endif
+
+#endif
