@@ -77,6 +77,25 @@
 #endif
 #endif
 
+/* Fast codes: where the core has no words, mivo_decode decodes the middle
+ * of a stream a code at a time with no check of either buffer per code,
+ * the number of codes that cannot run past either end being counted once
+ * for many, and each code read with two multiplications in place of a
+ * variable shift (Cortex-M0, RISC-V and AVR with GCC). mivo_decode per
+ * output byte (splash / text / random / zeros, bench/icount): Cortex-M0
+ * 25.1 / 36.2 / 27.5 / 19.5 instructions with the careful loop alone,
+ * 15.6 / 24.8 / 19.3 / 10.6 with fast codes; ATmega328P 93.2 / 136.2 /
+ * 105.8 / 65.7 cycles, 28.6 / 45.3 / 43.3 / 18.9. SDCC keeps the one
+ * careful loop, the smaller code. Needs MIVO_WORDS off: the words take
+ * that stretch. */
+#ifndef MIVO_FAST_CODES
+#if !MIVO_WORDS && defined(__GNUC__)
+#define MIVO_FAST_CODES 1
+#else
+#define MIVO_FAST_CODES 0
+#endif
+#endif
+
 #if MIVO_WORDS
 /* The four bytes from p, at any address, the first in the low bits. */
 MIVO_INLINE uint32_t mivo_load32(const uint8_t* p) {
