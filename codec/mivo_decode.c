@@ -42,10 +42,11 @@ MIVO_INLINE unsigned mivo_fast_codes(const uint8_t** in_io, unsigned p, uint8_t*
       // distance - 1 in bits 0-3 of the rest, length - 1 in bits 4-6.
       // Forward, a byte at a time, which repeats the pattern of a match
       // longer than its distance.
-      const uint8_t* from = op - (rest & 15) - 1;
+      const unsigned back = (rest & 15u) + 1;
       uint_fast8_t left = (uint_fast8_t)((rest >> 4) & 7);
       do {
-        *op++ = *from++;
+        *op = *(op - back);
+        ++op;
       } while (left-- != 0);
     }
   } while (ip < stop);

@@ -42,8 +42,8 @@
  * 73.5 / 50.3 / 10.1 with a search of one distance after another. AArch64
  * would qualify but is not built and run here, so it stays off. */
 #ifndef MIVO_WORDS
-#if MIVO_GNU_LITTLE_ENDIAN && (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || \
-                               defined(__i386__))
+#if MIVO_GNU_LITTLE_ENDIAN && \
+    (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__))
 #define MIVO_WORDS 1
 #else
 #define MIVO_WORDS 0
@@ -81,15 +81,21 @@
  * of a stream a code at a time with no check of either buffer per code,
  * the number of codes that cannot run past either end being counted once
  * for many, and each code read with two multiplications in place of a
- * variable shift (Cortex-M0, RISC-V and AVR with GCC). mivo_decode per
- * output byte (splash / text / random / zeros, bench/icount): Cortex-M0
- * 25.1 / 36.2 / 27.5 / 19.5 instructions with the careful loop alone,
- * 15.6 / 24.8 / 19.3 / 10.6 with fast codes; ATmega328P 93.2 / 136.2 /
- * 105.8 / 65.7 cycles, 28.6 / 45.3 / 43.3 / 18.9. SDCC keeps the one
- * careful loop, the smaller code. Needs MIVO_WORDS off: the words take
- * that stretch. */
+ * variable shift. mivo_decode per output byte (splash / text / random /
+ * zeros, bench/icount), the careful loop alone -> with fast codes:
+ *   Cortex-M0 (on): 25.1 / 36.2 / 27.5 / 19.5 -> 13.9 / 24.1 / 21.0 / 8.5
+ *                   instructions; 152 -> 318 B of code
+ *   ATmega328P:     93.2 / 136.2 / 105.8 / 65.7 -> 29.3 / 44.5 / 42.3 /
+ *                   20.3 cycles; 472 -> 812 B
+ *   rv32imc:        17.6 / 26.7 / 22.8 / 13.1 -> 11.5 / 19.1 / 17.7 / 7.5
+ *                   instructions; 166 -> 364 B
+ * On by default where the call stays inside its code goal (Cortex-M0,
+ * 320 B); AVR (500 B) and RISC-V (220 B) keep the careful loop unless a
+ * firmware with flash to spare asks for it with -DMIVO_FAST_CODES=1. SDCC
+ * keeps the careful loop too. Needs MIVO_WORDS off: the words take that
+ * stretch. */
 #ifndef MIVO_FAST_CODES
-#if !MIVO_WORDS && defined(__GNUC__)
+#if !MIVO_WORDS && defined(__GNUC__) && defined(__ARM_ARCH_6M__)
 #define MIVO_FAST_CODES 1
 #else
 #define MIVO_FAST_CODES 0

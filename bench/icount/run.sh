@@ -14,7 +14,9 @@
 # Without --goals a core whose compiler or emulator is missing is skipped,
 # and the script exits with 77, which the test reports as skipped, when
 # none can run.
-# MIVO_ICOUNT_CORES, a list of the cores' names, runs only those.
+# MIVO_ICOUNT_CORES, a list of the cores' names, runs only those;
+# MIVO_ICOUNT_DEFINITIONS sets platform switches for the codec (see
+# CMakeLists.txt).
 #
 #   run.sh [--goals] CMAKE GENERATOR MIVO MIVO_ICOUNT_INPUTS MIVO_ICOUNT_REPORT MIVO_ICOUNT_AVR BUILD_DIR
 # MIVO_ICOUNT_AVR may be empty (simavr's library was not found).
@@ -52,7 +54,8 @@ configure_and_build() {
   shift 2
   "$cmake" -S "$here" -B "$dir" -G "$generator" --toolchain "$root/cmake/$toolchain" \
     --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DMIVO_TOOL="$mivo" \
-    -DMIVO_ICOUNT_INPUTS="$inputs_tool" "$@" >"$dir.configure.log" 2>&1 \
+    -DMIVO_ICOUNT_INPUTS="$inputs_tool" -DMIVO_ICOUNT_DEFINITIONS="${MIVO_ICOUNT_DEFINITIONS:-}" \
+    "$@" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; return 1; }
   "$cmake" --build "$dir" >"$dir.build.log" 2>&1 || { cat "$dir.build.log"; return 1; }
 }
