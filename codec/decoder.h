@@ -56,7 +56,7 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
  * stream. out_cap must be at least 1: with 0 every call stores nothing
  * and returns CODEC_OUTPUT_FULL. */
 CodecResult mivo_decode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
-                          uint32_t len, uint32_t* written);
+                               uint32_t len, uint32_t* written);
 
 #ifdef __cplusplus
 }

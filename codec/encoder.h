@@ -25,7 +25,7 @@ CodecResult encode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
  * the longest at each position gives the fewest bits. The decoder reads
  * these streams as any other. */
 CodecResult mivo_encode_step_best(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
-                             int32_t* counter);
+                                  int32_t* counter);
 
 /* The largest stream of n input bytes, all of them literals: ceil(9n/8).
  * Exact in 32-bit arithmetic for n up to MIVO_ENCODE_MAX_INPUT. */
@@ -70,11 +70,11 @@ uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint
  * record means here what the buffer calls make of it (see codec_state.h):
  * drive one stream by these calls or by the steps, not both. */
 CodecResult mivo_encode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
-                          uint32_t len, uint32_t* written);
+                               uint32_t len, uint32_t* written);
 
 /* The same protocol for the stream mivo_encode_step_best writes. */
-CodecResult mivo_encode_buffer_best(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
-                               uint32_t len, uint32_t* written);
+CodecResult mivo_encode_buffer_best(CodecState* state, uint8_t* out, uint32_t out_cap,
+                                    const uint8_t* in, uint32_t len, uint32_t* written);
 
 #ifdef __cplusplus
 }

@@ -16,23 +16,8 @@ MIVO_INLINE int mivo_match_length(int best, const uint8_t* c, int d) {
   const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
   const uint32_t front = mivo_load32(c) ^ mivo_load32(c - d);
   const uint32_t back = mivo_load32(c + 4) ^ mivo_load32(c + 4 - d);
-  const int m = front != 0 ? mivo_lowest_byte(front)
-                : back != 0 ? 4 + mivo_lowest_byte(back)
-                            : 8;
+  const int m = front != 0 ? mivo_lowest_byte(front) : back != 0 ? 4 + mivo_lowest_byte(back) : 8;
   return m < limit ? m : limit;
-}
-
-/* 0x80 in every byte of x that is zero, and nothing else: exact, since no
- * borrow or carry crosses from one byte into the next. */
-MIVO_INLINE uint32_t mivo_zero_bytes_exact(uint32_t x) {
-  return ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
-}
-
-/* Non-zero when some byte of x is zero, in fewer operations: its flags are
- * exact only up to the lowest one (a borrow runs upwards, from a zero
- * byte), so the lowest flag names the lowest zero byte. */
-MIVO_INLINE uint32_t mivo_zero_bytes_lowest(uint32_t x) {
-  return (x - 0x01010101u) & ~x & 0x80808080u;
 }
 
 /* The matches of two bytes or more among the distances top down to
@@ -41,8 +26,8 @@ MIVO_INLINE uint32_t mivo_zero_bytes_lowest(uint32_t x) {
  * come oldest first). Returns the choice as length * 32 + distance, which
  * leaves the caller's locals in its registers. Out of line: such pairs
  * are rare in most data. */
-__attribute__((unused)) static int mivo_follow_pairs(int best, const uint8_t* c, int top, uint32_t pairs, int length,
-                             int distance) {
+MIVO_NOINLINE int mivo_follow_pairs(int best, const uint8_t* c, int top, uint32_t pairs, int length,
+                                    int distance) {
   do {
     const int d = top - mivo_lowest_byte(pairs);
     const int m = mivo_match_length(best, c, d);
@@ -55,49 +40,62 @@ __attribute__((unused)) static int mivo_follow_pairs(int best, const uint8_t* c,
   return length * 32 + distance;
 }
 
+/* One word of the history in the search below: the distances top down to
+ * top - 3, c[-top..4 - top). A byte equal to the next one is a match of
+ * one byte, and the first one found is the oldest; only where a second
+ * byte matches too are the distances followed further. */
+MIVO_INLINE void mivo_search_word(int best, const uint8_t* c, int top, uint32_t next, int* length,
+                                  int* distance) {
+  const uint32_t x = mivo_load32(c - top) ^ next;
+  if (mivo_zero_bytes_lowest(x) != 0) {
+    const uint32_t both = x | (mivo_load32(c - top + 1) ^ c[1] * 0x01010101u);
+    if (*length == 0) {
+      *length = 1;
+      *distance = top - mivo_lowest_byte(mivo_zero_bytes_lowest(x));
+    }
+    if (mivo_zero_bytes_lowest(both) != 0) {
+      uint32_t pairs = mivo_zero_bytes_exact(both);
+      if (!best && top == 4) {
+        /* Distance 1 allows one byte only. */
+        pairs &= 0x00808080u;
+      }
+      if (pairs != 0) {
+        const int choice = mivo_follow_pairs(best, c, top, pairs, *length, *distance);
+        *length = choice >> 5;
+        *distance = choice & 31;
+      }
+    }
+  }
+}
+
 /* choose_code(best, c, 1, 24, 8), a word of the history at a time. Word k,
  * c[4k - 16..4k - 12), holds distances 16 - 4k (its low byte) down to
- * 13 - 4k, so the words go oldest first. A byte equal to the next one is a
- * match of one byte, and the first found is the oldest; only where a
- * second byte matches too are the distances followed further. Most
- * positions match nothing or one byte only, which the four word tests
- * settle alone. By the default rule a distance allows at most as many
- * bytes, so once a match is as long as a word's oldest distance, neither
- * that word nor a younger one can beat it. */
-MIVO_INLINE uint32_t mivo_search_words(int best, const uint8_t* c) {
+ * 13 - 4k, so the words go oldest first. Most positions match nothing or
+ * one byte only, which the four word tests settle alone. By the default
+ * rule a distance allows at most as many bytes, so once a match is as
+ * long as a word's oldest distance, neither that word nor a younger one
+ * can beat it. */
+MIVO_INLINE uint32_t mivo_search_words(int best, const uint8_t* c, unsigned* covered,
+                                       unsigned* width) {
   const uint32_t next = c[0] * 0x01010101u;
-  const uint32_t after = c[1] * 0x01010101u;
   int length = 0;
   int distance = 0;
   int top;
 #pragma GCC unroll 4
   for (top = 16; top > 0; top -= 4) {
-    uint32_t x;
     if (length == CODEC_MAX_LENGTH || (!best && top <= length)) {
       break;
     }
-    x = mivo_load32(c - top) ^ next;
-    if (mivo_zero_bytes_lowest(x) != 0) {
-      const uint32_t both = x | (mivo_load32(c - top + 1) ^ after);
-      if (length == 0) {
-        length = 1;
-        distance = top - mivo_lowest_byte(mivo_zero_bytes_lowest(x));
-      }
-      if (mivo_zero_bytes_lowest(both) != 0) {
-        uint32_t pairs = mivo_zero_bytes_exact(both);
-        if (!best && top == 4) {
-          /* Distance 1 allows one byte only. */
-          pairs &= 0x00808080u;
-        }
-        if (pairs != 0) {
-          const int choice = mivo_follow_pairs(best, c, top, pairs, length, distance);
-          length = choice >> 5;
-          distance = choice & 31;
-        }
-      }
-    }
+    mivo_search_word(best, c, top, next, &length, &distance);
   }
-  return length == 0 ? MIVO_LITERAL_CODE(c[0]) : MIVO_MATCH_CODE(distance, length);
+  if (length == 0) {
+    *covered = 1;
+    *width = CODEC_LITERAL_BITS;
+    return MIVO_LITERAL_CODE(c[0]);
+  }
+  *covered = (unsigned)length;
+  *width = CODEC_MATCH_BITS;
+  return MIVO_MATCH_CODE(distance, length);
 }
 #endif
 
@@ -115,12 +113,15 @@ MIVO_INLINE unsigned mivo_equal_bytes(const uint8_t* p, uint8_t byte) {
  * of each mask is distance 16 - i, so the lowest bit is the oldest. One
  * mask holds the bytes equal to the next one, the other those where the
  * byte after matches too. */
-MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c) {
+MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c, unsigned* covered,
+                                      unsigned* width) {
   const unsigned one = mivo_equal_bytes(c - 16, c[0]);
   unsigned two;
   int length;
   int distance;
   if (one == 0) {
+    *covered = 1;
+    *width = CODEC_LITERAL_BITS;
     return MIVO_LITERAL_CODE(c[0]);
   }
   length = 1;
@@ -143,25 +144,37 @@ MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c) {
     }
     two &= two - 1;
   }
+  *covered = (unsigned)length;
+  *width = CODEC_MATCH_BITS;
   return MIVO_MATCH_CODE(distance, length);
 }
 #endif
 
-/* The code at c with all of c[-16..8) in memory. */
-MIVO_INLINE uint32_t mivo_choose_fast(int best, const uint8_t* c) {
+/* The code at c with all of c[-16..8) in memory, and in *covered the bytes
+ * it covers, which the faster searches know without unpacking it. */
+MIVO_INLINE uint32_t mivo_choose_fast(int best, const uint8_t* c, unsigned* covered,
+                                      unsigned* width) {
 #if MIVO_SSE2
-  return mivo_search_sse2(best, c);
+  return mivo_search_sse2(best, c, covered, width);
 #elif MIVO_WORDS
-  return mivo_search_words(best, c);
+  return mivo_search_words(best, c, covered, width);
 #else
-  return choose_code(best, c, 1, 24, CODEC_MAX_LENGTH);
+  const uint32_t code = choose_code(best, c, 1, 24, CODEC_MAX_LENGTH);
+  *covered = MIVO_CODE_RUN(code);
+  *width = MIVO_CODE_WIDTH(code);
+  return code;
 #endif
 }
 
 /* Two bytes from the low half of w, the lowest first, at any address. */
 MIVO_INLINE void mivo_store16(uint8_t* p, uint32_t w) {
+#if MIVO_WORDS
+  const uint16_t h = (uint16_t)w;
+  __builtin_memcpy(p, &h, sizeof h);
+#else
   p[0] = (uint8_t)w;
   p[1] = (uint8_t)(w >> 8);
+#endif
 }
 
 /* The fast path: encodes the positions from *at while they are at most
@@ -182,10 +195,19 @@ MIVO_INLINE void mivo_run_with(int best, const uint8_t** at, const uint8_t* last
     last = c + codes - 1;
   }
   while (c <= last) {
-    const uint32_t code = mivo_choose_fast(best, c);
+    unsigned covered;
+    unsigned width;
+    const uint32_t code = mivo_choose_fast(best, c, &covered, &width);
+    /* Tested against a constant, the width lets each kind keep a tail of
+     * its own, as fast as if the search had said which it found. */
     acc |= code << n;
-    n += MIVO_CODE_WIDTH(code);
-    c += MIVO_CODE_RUN(code);
+    if (width == CODEC_LITERAL_BITS) {
+      n += CODEC_LITERAL_BITS;
+      ++c;
+    } else {
+      n += CODEC_MATCH_BITS;
+      c += covered;
+    }
     if (n >= 16) {
       mivo_store16(o, acc);
       o += 2;

@@ -23,9 +23,8 @@
  * Output bits wait in a word, lowest first: the fast path lets up to 15
  * wait and writes them two bytes at a time, the careful path writes every
  * whole byte at once, as far as there is room. */
-MIVO_INLINE CodecResult mivo_encode_pieces(int best, CodecState* s, uint8_t* out,
-                                           uint32_t out_cap, const uint8_t* in, uint32_t len,
-                                           uint32_t* written) {
+MIVO_INLINE CodecResult mivo_encode_pieces(int best, CodecState* s, uint8_t* out, uint32_t out_cap,
+                                           const uint8_t* in, uint32_t len, uint32_t* written) {
   uint8_t* const w = s->window;
   uint8_t* o = out;
   uint8_t* const oend = out + out_cap;

@@ -12,11 +12,10 @@
 /* A code is its bits, lowest first: bit 0 tells a match (8 bits) from a
  * literal (9 bits). These are the only places that pack or unpack one. */
 #define MIVO_LITERAL_CODE(byte) ((uint32_t)(byte) << 1)
-#define MIVO_MATCH_CODE(distance, length) \
-  ((uint32_t)(1 + 2 * ((distance) - 1) + 32 * ((length) - 1)))
+#define MIVO_MATCH_CODE(distance, length) ((uint32_t)(1 + 2 * ((distance)-1) + 32 * ((length)-1)))
 /* The code's width in bits, and the bytes it covers. */
-#define MIVO_CODE_WIDTH(code) (CODEC_LITERAL_BITS - (unsigned)((code) & 1u))
-#define MIVO_CODE_RUN(code) (((code) & 1u) != 0 ? (unsigned)((code) >> 5) + 1u : 1u)
+#define MIVO_CODE_WIDTH(code) (CODEC_LITERAL_BITS - (unsigned)((code)&1u))
+#define MIVO_CODE_RUN(code) (((code)&1u) != 0 ? (unsigned)((code) >> 5) + 1u : 1u)
 
 /* The encoder's rule, which every faster search implements: the code for
  * the position whose next byte is next[0]. Byte i of the lookahead P is

@@ -23,8 +23,8 @@ CodecResult mivo_decode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, co
       const uint32_t span = len - pos < ((uint32_t)1 << 26) ? len - pos : ((uint32_t)1 << 26);
       const uint8_t* const base = in + pos - (have != 0);
       uint8_t* op = out + n;
-      const uint32_t p =
-          mivo_run_words(base, have != 0 ? 8 - have : 0, &op, in + pos + span - 13, out + out_cap - 24);
+      const uint32_t p = mivo_run_words(base, have != 0 ? 8 - have : 0, &op, in + pos + span - 13,
+                                        out + out_cap - 24);
       const uint32_t next = (uint32_t)(base - in) + (p >> 3);
       unsigned i;
       n = (uint32_t)(op - out);

@@ -102,7 +102,46 @@
 #endif
 #endif
 
+/* Window words: encode_step's window is 4-aligned in the record, so with
+ * GCC or Clang four of its bytes load as one word even on a core without
+ * unaligned access, and the step searches and shifts it a word at a time.
+ * Cortex-M3, encode_step's instructions per byte (splash / text / random /
+ * zeros): 161.0 / 327.3 / 321.5 / 52.7 in words, 279.6 / 711.4 / 793.4 /
+ * 60.0 a byte at a time. SDCC's cores build a word from bytes, so there
+ * the step goes a byte at a time, in less code. */
+#ifndef MIVO_WINDOW_WORDS
+#define MIVO_WINDOW_WORDS MIVO_GNU_LITTLE_ENDIAN
+#endif
+
+#if MIVO_WINDOW_WORDS
+/* The four bytes from p, a multiple of 4 from the start of the window. */
+MIVO_INLINE uint32_t mivo_load_aligned32(const uint8_t* p) {
+  uint32_t w;
+  __builtin_memcpy(&w, __builtin_assume_aligned(p, 4), sizeof w);
+  return w;
+}
+
+MIVO_INLINE void mivo_store_aligned32(uint8_t* p, uint32_t w) {
+  __builtin_memcpy(__builtin_assume_aligned(p, 4), &w, sizeof w);
+}
+#endif
+
+#if MIVO_WINDOW_WORDS || MIVO_WORDS
+/* 0x80 in every byte of x that is zero, and nothing else: exact, since no
+ * borrow or carry crosses from one byte into the next. */
+MIVO_INLINE uint32_t mivo_zero_bytes_exact(uint32_t x) {
+  return ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+}
+#endif
+
 #if MIVO_WORDS
+/* Non-zero when some byte of x is zero, in fewer operations: its flags are
+ * exact only up to the lowest one (a borrow runs upwards, from a zero
+ * byte), so the lowest flag names the lowest zero byte. */
+MIVO_INLINE uint32_t mivo_zero_bytes_lowest(uint32_t x) {
+  return (x - 0x01010101u) & ~x & 0x80808080u;
+}
+
 /* The four bytes from p, at any address, the first in the low bits. */
 MIVO_INLINE uint32_t mivo_load32(const uint8_t* p) {
   uint32_t w;

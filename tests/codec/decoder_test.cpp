@@ -266,8 +266,8 @@ TEST(DecodeBuffer, TakesTurnsWithTheStepOnOneRecord) {
       } else {
         Bytes out(1 + rng() % 100);
         std::uint32_t written = 0;
-        r = mivo_decode_buffer(&state, out.data(), std::uint32_t(out.size()), stream.data() + pos, len,
-                          &written);
+        r = mivo_decode_buffer(&state, out.data(), std::uint32_t(out.size()), stream.data() + pos,
+                               len, &written);
         got.insert(got.end(), out.begin(), out.begin() + written);
       }
       if (r == CODEC_DONE) {
@@ -337,7 +337,7 @@ TEST(DecodeBuffer, RecordOfArbitraryBytesStaysInsideItsBuffersAndEnds) {
       const std::uint32_t len = std::uint32_t(std::min<std::size_t>(piece, n - pos));
       std::uint32_t written = 0;
       r = mivo_decode_buffer(state.get(), out.get(), cap, len != 0 ? in.get() + pos : nullptr, len,
-                        &written);
+                             &written);
       ASSERT_LE(written, cap);
       produced += written;
       if (r == CODEC_NEED_INPUT) {
