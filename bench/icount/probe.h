@@ -33,17 +33,11 @@
   MIVO_ICOUNT_CALIBRATE(loop, 1000, 7 + 4 * 1000) \
   MIVO_ICOUNT_CALIBRATE(calls, 1000, 15 + 16 * 1000)
 #elif defined(__SDCC_mcs51)
-#define MIVO_ICOUNT_CALIBRATIONS                  \
-  MIVO_ICOUNT_CALIBRATE(empty, 0, 2)              \
-  MIVO_ICOUNT_CALIBRATE(loop, 1, 6 + 4 * 1)       \
-  MIVO_ICOUNT_CALIBRATE(loop, 1000, 6 + 4 * 1000) \
-  MIVO_ICOUNT_CALIBRATE(calls, 1000, 8 + 9 * 1000)
-#elif defined(__SDCC_stm8)
-#define MIVO_ICOUNT_CALIBRATIONS                  \
-  MIVO_ICOUNT_CALIBRATE(empty, 0, 4)              \
-  MIVO_ICOUNT_CALIBRATE(loop, 1, 8 + 3 * 1)       \
-  MIVO_ICOUNT_CALIBRATE(loop, 1000, 8 + 3 * 1000) \
-  MIVO_ICOUNT_CALIBRATE(calls, 1000, 10 + 13 * 1000)
+#define MIVO_ICOUNT_CALIBRATIONS                \
+  MIVO_ICOUNT_CALIBRATE(empty, 0, 2)            \
+  MIVO_ICOUNT_CALIBRATE(loop, 1, 4 + 2 * 1)     \
+  MIVO_ICOUNT_CALIBRATE(loop, 200, 4 + 2 * 200) \
+  MIVO_ICOUNT_CALIBRATE(calls, 200, 4 + 9 * 200)
 #else
 /* The host compiles the benchmark only to check it; it runs no probe. */
 #define MIVO_ICOUNT_CALIBRATIONS MIVO_ICOUNT_CALIBRATE(empty, 0, 1)

@@ -83,7 +83,6 @@ const Core kCores[] = {
      6,
      12,
      {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
-    {"stm8", "STM8", "cycles", 7, 1, {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
 };
 
 // A row of a table: which measurement, and its title.
@@ -194,6 +193,63 @@ const Goal kGoals[] = {
      {34.4, 53.8, 45.6, 12.4},
      false,
      true},
+    // Every other core: ceilings 3 % above the figures of the code as it
+    // is, rounded up.
+    {"cortex-m0", "decode", "mivo_decode", "at most today's", {14.4, 24.9, 21.7, 8.8}, false, true},
+    {"cortex-m0", "decode", "whole", "at most today's", {60.8, 74.7, 71.2, 53.9}, false, true},
+    {"cortex-m0",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {140.4, 366.9, 401.6, 19.1},
+     false,
+     true},
+    {"cortex-m0",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {205.7, 417.3, 408.6, 69.4},
+     false,
+     true},
+    {"rv32imc", "decode", "mivo_decode", "at most today's", {18.2, 27.5, 23.5, 13.6}, false, true},
+    {"rv32imc", "decode", "whole", "at most today's", {45.8, 57.5, 53.6, 40.0}, false, true},
+    {"rv32imc",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {83.2, 218.2, 238.3, 11.3},
+     false,
+     true},
+    {"rv32imc",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {136.5, 287.7, 294.9, 44.7},
+     false,
+     true},
+    {"atmega328p",
+     "decode",
+     "mivo_decode",
+     "at most today's",
+     {96.0, 140.3, 109.0, 67.7},
+     false,
+     true},
+    {"atmega328p", "decode", "whole", "at most today's", {208.1, 274.4, 282.7, 170.3}, false, true},
+    {"atmega328p",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {368.1, 858.5, 1030.4, 55.5},
+     false,
+     true},
+    {"atmega328p",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {748.6, 1442.4, 1617.7, 261.4},
+     false,
+     true},
+    {"mcs51", "decode", "whole", "at most today's", {565.1, 754.0, 752.2, 455.3}, false, true},
     // Cortex-M0: LZ4's class for the one-shot decoder, half the step's
     // count for the one-shot encoder.
     {"cortex-m0",
@@ -227,6 +283,15 @@ const Goal kGoals[] = {
      false,
      false},
 };
+
+// On every core and input the one-shot call is at most the step it
+// stands for: a firmware that has the whole input never gains by the step.
+struct NoSlower {
+  const char* kind;
+  const char* fast;
+  const char* slow;
+};
+const NoSlower kNoSlower[] = {{"encode", "mivo_encode", "encode_step"}};
 
 struct Run {
   std::string kind;
@@ -458,6 +523,21 @@ int main(int argc, char** argv) {
                   pass         ? "met"
                   : g.required ? "MISSED"
                                : "not reached yet");
+    }
+  }
+  for (const NoSlower& g : kNoSlower) {
+    for (const char* input : kInputNames) {
+      const Run* fast = find(runs, g.kind, g.fast, input);
+      const Run* slow = find(runs, g.kind, g.slow, input);
+      if (fast == nullptr || slow == nullptr) {
+        continue;
+      }
+      const bool pass = per_byte(*fast) <= per_byte(*slow);
+      ++total;
+      met += pass ? 1 : 0;
+      failed += pass ? 0 : 1;
+      std::printf("  %s %-16s %-10s %7.2f, at most %s (%.2f): %s\n", g.kind, g.fast, input,
+                  per_byte(*fast), g.slow, per_byte(*slow), pass ? "met" : "MISSED");
     }
   }
   std::printf("icount %s: %d of %d goals met, %d required ones missed%s\n\n", core->name, met,

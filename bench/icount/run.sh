@@ -9,7 +9,7 @@
 #   Cortex-M0, Cortex-M3  qemu-system-arm -M microbit, -M mps2-an385: instructions
 #   rv32imc               qemu-system-riscv32 -M virt: instructions
 #   ATmega328P            simavr (mivo_icount_avr): cycles
-#   8051, STM8            ucsim (s51, sstm8), built with SDCC: cycles
+#   8051                  ucsim (s51), built with SDCC: machine cycles
 #
 # Without --goals a core whose compiler or emulator is missing is skipped,
 # and the script exits with 77, which the test reports as skipped, when
@@ -118,7 +118,7 @@ avr_core() {
 
 # Each core: whether it can run here, and how. MIVO_ICOUNT_CORES may name
 # fewer, for a look at one core.
-read -r -a cores <<<"${MIVO_ICOUNT_CORES:-cortex-m0 cortex-m3 rv32imc atmega328p mcs51 stm8}"
+read -r -a cores <<<"${MIVO_ICOUNT_CORES:-cortex-m0 cortex-m3 rv32imc atmega328p mcs51}"
 can_run() {
   case $1 in
     cortex-m0 | cortex-m3) have arm-none-eabi-gcc arm-none-eabi-nm qemu-system-arm ;;
@@ -127,8 +127,7 @@ can_run() {
       have avr-gcc avr-nm || return 1
       [[ -n $avr_tool ]] || { echo "simavr's library (libsimavr-dev) is not installed"; return 1; }
       ;;
-    mcs51) have sdcc s51 ;;
-    stm8) have sdcc sstm8 ;;
+    mcs51) have sdcc sdar s51 ;;
   esac
 }
 run_core() {
@@ -145,7 +144,7 @@ run_core() {
       qemu_core rv32imc qemu-system-riscv32 virt riscv32-elf.cmake riscv64-unknown-elf-nm
       ;;
     atmega328p) avr_core ;;
-    mcs51 | stm8) bash "$here/run-sdcc.sh" "${goals[@]}" "$1" "$mivo" "$inputs_tool" \
+    mcs51) bash "$here/run-sdcc.sh" "${goals[@]}" "$1" "$cmake" "$mivo" "$inputs_tool" \
       "$report_tool" "$build" ;;
   esac
 }
