@@ -2,7 +2,7 @@
 /* The instruction- and cycle-count benchmark, the same C on every core:
  * drives the codec over four inputs held in read-only memory, each drive
  * bracketed by the markers that the counter outside looks for (the core's
- * probe: probe-arm.S, probe-riscv.S, probe-avr.S, probe-sdcc.c).
+ * probe: probe-arm.S, probe-riscv.S, probe-avr.S, probe-8051.asm).
  *
  * It prints one line per measurement, in the order of the measurements,
  * which the counter pairs with its counts:
@@ -85,12 +85,19 @@ bool board_main(void);
  * its calibrations. Globals, so that no probe depends on how its compiler
  * passes arguments. */
 typedef void (*Drive)(void);
+/* cppcheck, which knows no __xdata, loses the uses in the 8051's build. */
 struct Job {
+  /* cppcheck-suppress unusedStructMember */
   uint32_t len;
+  /* cppcheck-suppress unusedStructMember */
   const uint8_t* in;
+  /* cppcheck-suppress unusedStructMember */
   uint8_t* out;
+  /* cppcheck-suppress unusedStructMember */
   uint32_t cap;
+  /* cppcheck-suppress unusedStructMember */
   uint32_t produced;
+  /* cppcheck-suppress unusedStructMember */
   CodecState state;
 };
 MIVO_ICOUNT_RAM struct Job job;

@@ -48,12 +48,14 @@ for source in "${sources[@]}"; do
     || { cat "$dir/build.log"; exit 1; }
 done
 sdar -rc "$dir/mivo.lib" "$dir"/codec/*.rel || exit 1
-for part in bench probe-sdcc board-sdcc; do
+sdas8051 -plosgffw "$dir/probe-8051.rel" "$here/probe-8051.asm" >>"$dir/build.log" 2>&1 \
+  || { cat "$dir/build.log"; exit 1; }
+for part in bench board-sdcc; do
   sdcc "${flags[@]}" "${defines[@]}" -I"$here" -I"$root/codec" -I"$dir/inputs" \
     -c "$here/$part.c" -o "$dir/$part.rel" >>"$dir/build.log" 2>&1 \
     || { cat "$dir/build.log"; exit 1; }
 done
-sdcc "${flags[0]}" "$dir/bench.rel" "$dir/probe-sdcc.rel" "$dir/board-sdcc.rel" "$dir/mivo.lib" \
+sdcc "${flags[0]}" "$dir/bench.rel" "$dir/probe-8051.rel" "$dir/board-sdcc.rel" "$dir/mivo.lib" \
   -o "$dir/firmware.ihx" >>"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
 
 address() {

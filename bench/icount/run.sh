@@ -127,7 +127,7 @@ can_run() {
       have avr-gcc avr-nm || return 1
       [[ -n $avr_tool ]] || { echo "simavr's library (libsimavr-dev) is not installed"; return 1; }
       ;;
-    mcs51) have sdcc sdar s51 ;;
+    mcs51) have sdcc sdar sdas8051 s51 ;;
   esac
 }
 run_core() {
