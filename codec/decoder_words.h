@@ -60,7 +60,7 @@ MIVO_INLINE uint8_t* mivo_copy_longer(uint8_t* op, unsigned d, unsigned l) {
 // at least 13 bytes of input, seven codes, follow every reload. Inlined
 // into both calls, where its locals stay in registers.
 MIVO_INLINE uint32_t mivo_run_words(const uint8_t* in, uint32_t p, uint8_t** op_io,
-                                    const uint8_t* in_last, uint8_t* out_last) {
+                                    const uint8_t* in_last, const uint8_t* out_last) {
   const uint8_t* ip = in + (p >> 3);
   uint8_t* op = *op_io;
   int32_t m = -1 - (int32_t)(p & 7);
