@@ -39,31 +39,31 @@ typedef enum CodecResult {
 } CodecResult;
 
 /* The whole state of one stream, in either direction. Plain data owned by
- * the caller: zero it before the first call of every stream. "Encoder"
- * below means the encoder steps; the encoder's resumable buffer calls
- * keep their own meaning of some fields ("Buffer encoder"), so a stream
- * is driven by one kind of call or the other, never both. The window
- * comes first, where a byte index reaches it without an offset, then the
- * byte fields, which a Cortex-M0 can only reach within 32 bytes of the
- * start, then the 32-bit fields: 52 bytes on 32- and 64-bit targets; AVR
- * aligns nothing, so there it is 51.
+ * the caller: zero it before the first call of every stream. Below,
+ * "Encoder" is the encoder steps (encode_step, mivo_encode_step_best);
+ * "Buffer encoder" is the encoder's resumable buffer calls
+ * (mivo_encode_buffer, mivo_encode_buffer_best), which give some fields
+ * meanings of their own, so a stream is driven by one kind of encoder
+ * call or the other, never both; "Decoder" is decode_step and
+ * mivo_decode_buffer alike, which keep the record the same way and may
+ * take turns on one stream. The one-shot calls (mivo_encode,
+ * mivo_encode_best, mivo_decode) keep no record. The window comes first,
+ * where a byte index reaches it without an offset, then the byte fields,
+ * which a Cortex-M0 can only reach within 32 bytes of the start, then the
+ * 32-bit fields: 52 bytes on 32- and 64-bit targets; AVR aligns nothing,
+ * so there it is 51.
  *
  * A record that was never zeroed (or was hit by a stray store) cannot make
- * a step or a buffer call touch memory outside the record and the
- * caller's buffers, nor run without bound: every field that indexes or
- * shifts is masked or clamped on entry. What such a record decodes to is
- * unspecified.
- *
- * "Decoder" below is decode_step and mivo_decode_buffer alike, which keep the
- * record the same way and may take turns on one stream; mivo_decode keeps
- * no record. */
+ * a call touch memory outside the record and the caller's buffers, nor run
+ * without bound: every field that indexes or shifts is masked or clamped
+ * on entry. What such a record decodes to is unspecified. */
 typedef struct CodecState {
   /* Encoder: [0..7] the lookahead in reverse stream order, window[7] the
    *   next byte to encode; [8..23] the history, window[8] the byte encoded
    *   last, window[23] the byte sixteen back.
    * Decoder: [0..15] the history as a ring, the byte output last at
    *   window[(out_bit - 1) & 15]; [16..23] unused.
-   * Buffer encoder (mivo_encode_buffer, mivo_encode_buffer_best), in stream order:
+   * Buffer encoder, in stream order:
    *   [0..15] the 16 bytes before the position to encode, window[15] the
    *   one just before it; [16..16 + mark) its lookahead, window[16] the
    *   next byte to encode. Kept only while the position's history or
@@ -112,20 +112,20 @@ typedef struct CodecState {
    * Decoder: bytes of the current match still to copy; 0 when no match is
    *   in progress. */
   int32_t run;
-  /* Encoder: output bytes begun during the current step.
-   * Buffer encoder: unused (each call reports what it wrote).
-   * Decoder: unused (every call produces at most one byte, counted at
-   *   once).
-   * Added to the caller's counter and cleared at every return. */
+  /* No call reads it: the encoder steps count each byte into the
+   * caller's counter as it begins, and the decoder as it leaves.
+   * Encoder: set to 0 at every return.
+   * Buffer encoder and decoder: left as it is. */
   int32_t produced;
-  /* Both: index of the next byte to take from the caller's input buffer.
+  /* Encoder and decoder: index of the next byte to take from the caller's
+   *   input buffer; 0 after CODEC_NEED_INPUT.
    * Buffer encoder: bytes taken from the current piece; the position to
    *   encode is in_pos - mark in it (before it while that is negative). */
   uint32_t in_pos;
   /* Encoder: 1 while a complete byte is held in code_bits for the next
    *   CODEC_OUTPUT_FULL or CODEC_DONE, else 0.
    * Buffer encoder: unused.
-   * Decoder: 0 at every return; the byte goes straight to out[0]. */
+   * Decoder: neither read nor written; each byte goes straight to out[0]. */
   uint32_t out_pos;
 } CodecState;
 

@@ -1,7 +1,4 @@
 /* SPDX-License-Identifier: MIT */
+#define MIVO_STEP encode_step
+#define MIVO_BEST 0
 #include "encoder_step.h"
-
-CodecResult encode_step(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t len,
-                        int32_t* counter) {
-  return mivo_encode_steps(0, s, out, in, len, counter);
-}

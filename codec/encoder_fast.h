@@ -9,11 +9,13 @@
 
 #include "encoder_rule.h"
 
+#if MIVO_FAST_LOOP
+
 #if MIVO_WORDS
 /* The length of the match at distance d, up to the rule's limit, compared
  * four bytes at a time: c[-d..8 - d) against c[0..8). */
 MIVO_INLINE int mivo_match_length(int best, const uint8_t* c, int d) {
-  const int limit = best || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
+  const int limit = best != 0 || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d;
   const uint32_t front = mivo_load32(c) ^ mivo_load32(c - d);
   const uint32_t back = mivo_load32(c + 4) ^ mivo_load32(c + 4 - d);
   const int m = front != 0 ? mivo_lowest_byte(front) : back != 0 ? 4 + mivo_lowest_byte(back) : 8;
@@ -55,7 +57,7 @@ MIVO_INLINE void mivo_search_word(int best, const uint8_t* c, int top, uint32_t 
     }
     if (mivo_zero_bytes_lowest(both) != 0) {
       uint32_t pairs = mivo_zero_bytes_exact(both);
-      if (!best && top == 4) {
+      if (best == 0 && top == 4) {
         /* Distance 1 allows one byte only. */
         pairs &= 0x00808080u;
       }
@@ -83,7 +85,7 @@ MIVO_INLINE uint32_t mivo_search_words(int best, const uint8_t* c, unsigned* cov
   int top;
 #pragma GCC unroll 4
   for (top = 16; top > 0; top -= 4) {
-    if (length == CODEC_MAX_LENGTH || (!best && top <= length)) {
+    if (length == CODEC_MAX_LENGTH || (best == 0 && top <= length)) {
       break;
     }
     mivo_search_word(best, c, top, next, &length, &distance);
@@ -127,11 +129,11 @@ MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c, unsigned* cove
   length = 1;
   distance = 16 - __builtin_ctz(one);
   /* Distance 1 allows one byte only by the default rule. */
-  two = one & mivo_equal_bytes(c - 15, c[1]) & (best ? 0xFFFFu : 0x7FFFu);
+  two = one & mivo_equal_bytes(c - 15, c[1]) & (best != 0 ? 0xFFFFu : 0x7FFFu);
   while (two != 0) {
     const int d = 16 - __builtin_ctz(two);
     int m;
-    if (!best && d <= length) {
+    if (best == 0 && d <= length) {
       break;
     }
     m = mivo_match_length(best, c, d);
@@ -231,10 +233,9 @@ MIVO_NOINLINE void mivo_run_fast(int best, const uint8_t** at, const uint8_t* la
   mivo_run_with(best, at, last, out, oend, bits, count);
 }
 #else
-MIVO_INLINE void mivo_run_fast(int best, const uint8_t** at, const uint8_t* last, uint8_t** out,
-                               const uint8_t* oend, uint32_t* bits, unsigned* count) {
-  mivo_run_with(best, at, last, out, oend, bits, count);
-}
+#define mivo_run_fast mivo_run_with
+#endif
+
 #endif
 
 #endif

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Private to mivo_encode_buffer and mivo_encode_buffer_best: the resumable
- * buffer call of either rule. */
+ * buffer call of either rule. Each of their sources includes it once, with
+ * MIVO_BUFFER_CALL naming the call and MIVO_BEST its rule (0 or 1). */
 #ifndef MIVO_ENCODER_PIECES_H
 #define MIVO_ENCODER_PIECES_H
 
@@ -23,8 +24,9 @@
  * Output bits wait in a word, lowest first: the fast path lets up to 15
  * wait and writes them two bytes at a time, the careful path writes every
  * whole byte at once, as far as there is room. */
-MIVO_INLINE CodecResult mivo_encode_pieces(int best, CodecState* s, uint8_t* out, uint32_t out_cap,
-                                           const uint8_t* in, uint32_t len, uint32_t* written) {
+CodecResult MIVO_BUFFER_CALL(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
+                             uint32_t len, uint32_t* written) {
+  const int best = MIVO_BEST;
   uint8_t* const w = s->window;
   uint8_t* o = out;
   uint8_t* const oend = out + out_cap;
@@ -56,6 +58,7 @@ MIVO_INLINE CodecResult mivo_encode_pieces(int best, CodecState* s, uint8_t* out
       w[16 + mark++] = in[pos++];
       filled += filled < 24 ? 1 : 0;
     }
+#if MIVO_FAST_LOOP
     if (mark == 8 && pos >= 24) {
       /* History and lookahead all in this piece. */
       const int room = oend - o >= 3;
@@ -77,6 +80,7 @@ MIVO_INLINE CodecResult mivo_encode_pieces(int best, CodecState* s, uint8_t* out
         continue;
       }
     }
+#endif
     if (mark < 8 && len != 0) {
       result = CODEC_NEED_INPUT;
       pos = 0;

@@ -33,13 +33,13 @@
 MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int filled,
                                  int lookahead) {
   const int history = filled - lookahead;
-  const int oldest = best ? (history < 16 ? history : 16) : filled - 8;
-  const int longest = best || lookahead < oldest ? lookahead : oldest;
+  const int oldest = best != 0 ? (history < 16 ? history : 16) : filled - 8;
+  const int longest = best != 0 || lookahead < oldest ? lookahead : oldest;
   int length = 0;
   int distance = 0;
   int d;
   for (d = oldest; d > 0; --d) {
-    const int limit = best || d > longest ? longest : d;
+    const int limit = best != 0 || d > longest ? longest : d;
     const uint8_t* p = next;
     const uint8_t* h = next - d;
     int m = 0;
@@ -48,7 +48,7 @@ MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int fi
     }
     /* By the default rule no distance at or below the length found can
      * beat it. */
-    if (!best && d <= length) {
+    if (best == 0 && d <= length) {
       break;
     }
     while (m < limit && *p == *h) {

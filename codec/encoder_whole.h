@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Private to mivo_encode and mivo_encode_best: the one-shot call of either
- * rule. */
+ * rule. Each of their sources includes it once, with MIVO_WHOLE_CALL
+ * naming the call and MIVO_BEST its rule (0 or 1). */
 #ifndef MIVO_ENCODER_WHOLE_H
 #define MIVO_ENCODER_WHOLE_H
 
@@ -13,8 +14,8 @@
 /* The careful path reads the input itself, within the bounds of its
  * position. Once the caller's buffer is full the rest of the stream is
  * only counted, written into a scratch buffer over and over. */
-MIVO_INLINE uint32_t mivo_encode_whole(int best, const uint8_t* in, uint32_t n, uint8_t* out,
-                                       uint32_t out_cap) {
+uint32_t MIVO_WHOLE_CALL(const uint8_t* in, uint32_t n, uint8_t* out, uint32_t out_cap) {
+  const int best = MIVO_BEST;
   uint8_t scratch[MIVO_SCRATCH];
   const uint8_t* c = in;
   const uint8_t* end;
@@ -39,10 +40,12 @@ MIVO_INLINE uint32_t mivo_encode_whole(int best, const uint8_t* in, uint32_t n, 
       start = o = scratch;
       oend = scratch + MIVO_SCRATCH;
     }
+#if MIVO_FAST_LOOP
     if (c - in >= 16 && end - c >= 8 && oend - o >= 3) {
       mivo_run_fast(best, &c, end - 8, &o, oend, &acc, &nbits);
       continue;
     }
+#endif
     {
       const uint32_t done = (uint32_t)(c - in);
       const uint32_t left = (uint32_t)(end - c);

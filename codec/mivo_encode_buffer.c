@@ -1,7 +1,4 @@
 /* SPDX-License-Identifier: MIT */
+#define MIVO_BUFFER_CALL mivo_encode_buffer
+#define MIVO_BEST 0
 #include "encoder_pieces.h"
-
-CodecResult mivo_encode_buffer(CodecState* s, uint8_t* out, uint32_t out_cap, const uint8_t* in,
-                               uint32_t len, uint32_t* written) {
-  return mivo_encode_pieces(0, s, out, out_cap, in, len, written);
-}

@@ -61,6 +61,24 @@
 #endif
 #endif
 
+/* Fast loop: the encoder's buffer calls encode the positions whose 24
+ * bytes all lie in memory in a loop of their own (codec/encoder_fast.h),
+ * which GCC and Clang inline into each call. Another compiler would keep
+ * it a function of its own, and SDCC's 8051 port keeps its seven pointers
+ * and its locals in internal RAM beside the call's: mivo_encode would need
+ * 121 + 26 bytes where 120 are free, and would not link. Without it the
+ * careful path, a code at a time, serves every position. x86-64, GCC -O2,
+ * mivo_encode_buffer in 64 KiB pieces of text, with neither words nor
+ * SSE2, as Cortex-M0, AVR and RISC-V compile it: 57 MB/s with the fast
+ * loop, 44 MB/s without. */
+#ifndef MIVO_FAST_LOOP
+#if defined(__GNUC__)
+#define MIVO_FAST_LOOP 1
+#else
+#define MIVO_FAST_LOOP 0
+#endif
+#endif
+
 /* Branch-free select: a core that guesses every branch and pays some 15
  * cycles for a wrong guess stores a literal's byte and a one-byte match's
  * without a branch in the decoder's word loop, since which of the two

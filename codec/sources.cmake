@@ -6,7 +6,8 @@ set(MIVO_CODEC_HEADERS ${mivo_codec_dir}/codec_state.h ${mivo_codec_dir}/encoder
   ${mivo_codec_dir}/decoder.h)
 # Shared by the calls, never installed.
 set(MIVO_CODEC_PRIVATE_HEADERS ${mivo_codec_dir}/platform.h ${mivo_codec_dir}/encoder_rule.h
-  ${mivo_codec_dir}/encoder_fast.h ${mivo_codec_dir}/encoder_step.h
+  ${mivo_codec_dir}/encoder_fast.h ${mivo_codec_dir}/encoder_window.h
+  ${mivo_codec_dir}/encoder_step.h
   ${mivo_codec_dir}/encoder_pieces.h ${mivo_codec_dir}/encoder_whole.h
   ${mivo_codec_dir}/decoder_words.h)
 # What a firmware that only unpacks needs.

@@ -1,240 +1,152 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The codec's footprint on an 8-bit core with SDCC, which compiles C only
-# and is no CMake toolchain: compiles each codec source as a firmware would
-# (sdcc -m<port> --opt-code-size --std-c99), reads each function's code
-# bytes, its RAM and its calls from the listing SDCC writes, and prints them
-# beside the goals and the embedded LZSS peer's figures (the same compiler
-# and flags). Exits with 1 when a source does not compile, a goal is missed
-# or an object holds static data.
+# and is no CMake toolchain, taken as a firmware takes the codec: every
+# codec source compiled (sdcc -m<port> --opt-code-size --std-c99) into one
+# sdar library, and for each call a program that calls only it
+# (footprint/probe.c) linked against that library, less the same program
+# linked with a stub of the call (footprint/stub.c). Exits with 1 when a
+# source does not compile, a program does not link or a module holds
+# static data.
 #   footprint/sdcc.sh mcs51|stm8 BUILD_DIR
-# BUILD_DIR receives the objects, listings and footprint.md: one line of a
-# Markdown table with the code and RAM of each call.
+# BUILD_DIR receives the library, the programs and footprint.txt, one line
+# "CALL CODE RAM" per call.
 #
-# RAM ("data") is what a call needs for its parameters and locals: on the
-# 8051, whose small model keeps them at fixed places in internal RAM that
-# the linker overlays between calls that never nest, the bytes of its
-# overlay segment; on the STM8, which keeps them on the stack, its frame.
-# SDCC links whole modules, so a firmware pays for every function of a
-# source it calls into: each source's total is printed too.
+# CODE is the difference of the two programs' bytes of code and constants.
+# RAM is what the call needs for its parameters and locals: on the 8051,
+# whose small model keeps them at fixed places in internal RAM, the data
+# and overlay segments of the modules the program took from the library;
+# on the STM8, which keeps them on the stack, the frames of those modules'
+# functions added up (read from SDCC's listings), which no chain of calls
+# among them exceeds.
 set -uo pipefail
 port=$1
 build=$2
 cd "$(dirname "$0")/.."
 
 case $port in
-  mcs51)
-    name="8051"
-    decoder_goal=900
-    peer_decoder=2900
-    peer_encoder=4046
-    ;;
-  stm8)
-    name="STM8"
-    decoder_goal=380
-    peer_decoder=1098
-    peer_encoder=1545
-    ;;
+  mcs51 | stm8) ;;
   *)
     echo "footprint/sdcc.sh: no port $port (mcs51 or stm8)"
     exit 2
     ;;
 esac
 flags=(-m"$port" --opt-code-size --std-c99)
-calls=(decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
-  mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
+# Each call and its form, as probe.c's MIVO_PROBE_KIND gives it.
+calls=(decode_step:1 mivo_decode:3 mivo_decode_buffer:2 encode_step:1 mivo_encode_step_best:1
+  mivo_encode:3 mivo_encode_best:3 mivo_encode_buffer:2 mivo_encode_buffer_best:2)
 
-if ! command -v sdcc >/dev/null 2>&1; then
-  echo "footprint: sdcc is not installed, no figures for $name"
-  exit 1
-fi
-mkdir -p "$build"
-rm -f "$build/footprint.md" "$build"/*.txt
+for tool in sdcc sdar; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "footprint: $tool is not installed, no figures for $port"
+    exit 1
+  fi
+done
+rm -rf "$build"
+mkdir -p "$build/lib" "$build/probes"
 failed=0
-for source in codec/decoder.c codec/encoder.c; do
+for source in codec/*.c; do
   unit=$(basename "$source" .c)
-  if ! sdcc "${flags[@]}" -Icodec -c "$source" -o "$build/$unit.rel" >"$build/$unit.log" 2>&1; then
-    cat "$build/$unit.log"
+  if ! sdcc "${flags[@]}" -Icodec -c "$source" -o "$build/lib/$unit.rel" >"$build/lib/$unit.log" 2>&1; then
+    cat "$build/lib/$unit.log"
     echo "footprint: $source does not compile with sdcc ${flags[*]}"
+    failed=1
+  fi
+done
+((failed)) && exit 1
+sdar -rc "$build/mivo.lib" "$build"/lib/*.rel || exit 1
+
+# Bytes of the data records of an Intel hex file: the program's image.
+image_bytes() {
+  awk 'function hex(t,  n, i) {
+         n = 0
+         for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789ABCDEF", toupper(substr(t, i, 1))) - 1
+         return n
+       }
+       /^:/ && substr($0, 8, 2) == "00" { n += hex(substr($0, 2, 2)) }
+       END { print n + 0 }' "$1"
+}
+
+# The library's modules a program took, from its map.
+modules_linked() {
+  sed -n 's/^[^ ]*mivo\.lib  *\[ \([a-z_0-9]*\.rel\) \]$/\1/p' "$1"
+}
+
+# The bytes of a segment of a module, from its object: "A NAME size HEX".
+segment() {
+  local hex
+  hex=$(awk -v name="$2" '$1 == "A" && $2 == name { print $4 }' "$1")
+  echo $((16#${hex:-0}))
+}
+
+# A module holding static data: any label in a data segment that names no
+# function's parameter or local (SDCC names those after the function).
+for listing in "$build"/lib/*.lst; do
+  if awk '/^[ \t]+[0-9]+[ \t]+\.area/ { area = $3 }
+          area ~ /^(DSEG|XSEG|ISEG|PSEG|DATA|INITIALIZED)$/ && /^[ \t]+[0-9A-F]+[ \t]+[0-9]+ _[A-Za-z0-9_]+:/ {
+            if ($3 !~ /_(PARM_[0-9]+|[a-z_0-9]+_[0-9]+_[0-9]+|sloc[0-9]+_[0-9]+_[0-9]+):$/) { found = 1 }
+          }
+          END { exit !found }' "$listing"; then
+    echo "footprint: $(basename "$listing" .lst).c holds static data"
+    failed=1
+  fi
+done
+
+# The STM8's frame of each function of the library, from its listing: the
+# "sub sp, #n" of its prologue, 0 for a function without one.
+declare -A frame
+if [[ $port == stm8 ]]; then
+  while read -r fn n; do
+    frame[$fn]=$n
+  done < <(awk '/;\t function / { fn = $NF; seen[fn] = 1; done = 0; next }
+      /^      [0-9A-F]+ [0-9A-F]/ && fn != "" && !done {
+        done = 1
+        instr = substr($0, 30)
+        if (instr ~ /sub[ \t]+sp, #/) { sub(/.*#/, "", instr); sub(/[^0-9x].*/, "", instr); print fn, instr + 0 }
+        else print fn, 0
+      }' "$build"/lib/*.lst)
+fi
+
+: >"$build/footprint.txt"
+for entry in "${calls[@]}"; do
+  call=${entry%:*}
+  kind=${entry#*:}
+  out=$build/probes/$call
+  mkdir -p "$out"
+  define=(-DMIVO_PROBE="$call" -DMIVO_PROBE_KIND="$kind")
+  if ! sdcc "${flags[@]}" -Icodec "${define[@]}" -c footprint/probe.c -o "$out/probe.rel" ||
+    ! sdcc "${flags[@]}" -Icodec "${define[@]}" -c footprint/stub.c -o "$out/stub.rel" ||
+    ! sdcc -m"$port" "$out/probe.rel" "$out/stub.rel" -o "$out/stub.ihx" >"$out/stub.log" 2>&1; then
+    echo "footprint: the probe of $call does not build with sdcc ${flags[*]}"
     failed=1
     continue
   fi
-  if [[ -s $build/$unit.log ]]; then
-    echo "sdcc ${flags[*]} on $source:"
-    sed 's/^/  /' "$build/$unit.log"
+  sdcc -m"$port" "$out/probe.rel" "$build/mivo.lib" -o "$out/call.ihx" >"$out/call.log" 2>&1
+  if [[ ! -s $out/call.ihx ]] || grep -q -i "error" "$out/call.log"; then
+    sed 's/^/  /' "$out/call.log"
+    echo "footprint: a program that calls only $call does not link on $port"
+    echo "$call - -" >>"$build/footprint.txt"
+    failed=1
+    continue
   fi
-  # One line per function: name, own code bytes, RAM bytes, then the
-  # functions and helpers it calls; a line "area NAME BYTES" per segment.
-  awk -v port="$port" '
-    function number(text,   n, i) {
-      if (text !~ /^0x/) return text + 0
-      n = 0
-      for (i = 3; i <= length(text); i++) n = n * 16 + index("0123456789abcdef", tolower(substr(text, i, 1))) - 1
-      return n
-    }
-    function hexbytes(field,   n) {
-      n = gsub(/[0-9A-F][0-9A-F]/, "", field)
-      return n
-    }
-    /^[ \t]+[0-9]+[ \t]+\.area/ {
-      area = $3
-      sub(/\t.*/, "", area)
-      next
-    }
-    /;\t function / {
-      fn = $NF
-      order[++count] = fn
-      code[fn] = 0
-      data[fn] = 0
-      next
-    }
-    # A label in a data segment and the bytes reserved after it: a
-    # function owns it where the label starts with its name (how SDCC names
-    # the parameters and locals it keeps in fixed places), else it is static data.
-    area ~ /^(OSEG|DSEG|ISEG|XSEG|PSEG|BSEG|DATA|INITIALIZED)$/ && /^[ \t]+[0-9A-F]+[ \t]+[0-9]+ _[A-Za-z0-9_]+:/ {
-      label = $3
-      sub(/:$/, "", label)
-      label_area[label] = area
-      next
-    }
-    /\.ds [0-9]+/ && label != "" {
-      n = $0
-      sub(/.*\.ds /, "", n)
-      reserved[label] += n + 0
-      label = ""
-      next
-    }
-    # A line of code: address, the bytes (each maybe marked for relocation),
-    # the cycle count in brackets, the line number and the instruction.
-    # Its columns are fixed: the bytes are characters 14 to 29.
-    /^      [0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F] [0-9A-F]/ {
-      n = hexbytes(substr($0, 14, 16))
-      size[area] += n
-      if (area != "CSEG" && area != "CODE") next
-      code[fn] += n
-      instr = substr($0, 30)
-      sub(/^[ \t]*(\[[^\]]*\])?[ \t]*[0-9]+[ \t]+/, "", instr)
-      split(instr, w, /[ \t,]+/)
-      if (w[1] ~ /^(lcall|acall|ljmp|call|callf|jp|jpf)$/ && w[2] ~ /^_[A-Za-z_]/) {
-        callee = w[2]
-        sub(/^_/, "", callee)
-        if (!((fn, callee) in seen)) {
-          seen[fn, callee] = 1
-          called[fn] = called[fn] " " callee
-        }
-      }
-      if (port == "stm8" && frame_done[fn] == 0 && w[1] == "sub" && w[2] == "sp") {
-        n = w[3]
-        sub(/^#/, "", n)
-        data[fn] = number(n)
-      }
-      frame_done[fn] = 1
-      next
-    }
-    END {
-      for (label in reserved) {
-        best = ""
-        for (i = 1; i <= count; i++) {
-          f = order[i]
-          if (index(label, "_" f "_") == 1 && length(f) > length(best)) best = f
-        }
-        if (best != "") data[best] += reserved[label]
-        else static[label_area[label]] += reserved[label]
-      }
-      for (a in static) print "static", a, static[a]
-      for (i = 1; i <= count; i++) {
-        f = order[i]
-        print "function", f, code[f], data[f] called[f]
-      }
-      for (a in size) print "area", a, size[a]
-    }' "$build/${unit}.lst" >"$build/$unit.txt"
-done
-
-# A call costs its own code and that of every function of its source it
-# reaches; its RAM is its own plus the most any of those needs.
-declare -A own_code own_data callees
-sources_total=()
-for table in "$build"/*.txt; do
-  [[ -f "$table" ]] || continue
-  total=0
-  while read -r kind fn a b rest; do
-    if [[ $kind == static ]]; then
-      echo "footprint: $(basename "$table" .txt).c holds $a bytes of static data ($fn)"
-      failed=1
-      continue
-    elif [[ $kind == area ]]; then
-      case $fn in
-        CSEG | CODE | CONST) total=$((total + a)) ;;
-      esac
-      continue
-    fi
-    own_code[$fn]=$a
-    own_data[$fn]=$b
-    callees[$fn]=$rest
-  done <"$table"
-  # Its RAM as the linker places it: on the 8051 the overlay segment is
-  # shared with other sources, the rest is the source's alone.
+  code=$(($(image_bytes "$out/call.ihx") - $(image_bytes "$out/stub.ihx")))
+  # The 8051 keeps each module's data segment apart and lays every
+  # module's overlay segment over the others; the STM8's stack holds at
+  # most the frames of all the functions taken, one call inside another.
   ram=0
-  while read -r _ area _ hex _; do
-    case $area in
-      DSEG | OSEG | ISEG | XSEG | DATA) ram=$((ram + 16#$hex)) ;;
-    esac
-  done < <(grep '^A ' "${table%.txt}.rel")
-  sources_total+=("$(basename "$table" .txt).c $total $ram")
-done
-
-reach() {
-  local fn=$1 c
-  [[ -n ${reached[$fn]:-} ]] && return
-  reached[$fn]=1
-  for c in ${callees[$fn]:-}; do
-    [[ -n ${own_code[$c]:-} ]] && reach "$c"
-  done
-}
-
-echo "Codec footprint on $name, sdcc ${flags[*]}:"
-printf '  %-20s %5s %5s   %-16s %s\n' part code data "goals (bytes)" "calls beyond the source"
-summary="| $name ($port) |"
-for call in "${calls[@]}"; do
-  [[ -n ${own_code[$call]:-} ]] || continue
-  declare -A reached=()
-  reach "$call"
-  code=0
-  data=${own_data[$call]}
-  most=0
-  helpers=""
-  for f in "${!reached[@]}"; do
-    code=$((code + own_code[$f]))
-    if [[ $f != "$call" ]] && ((own_data[$f] > most)); then
-      most=${own_data[$f]}
+  overlay=0
+  for module in $(modules_linked "$out/call.map"); do
+    if [[ $port == mcs51 ]]; then
+      ram=$((ram + $(segment "$build/lib/$module" DSEG)))
+      o=$(segment "$build/lib/$module" OSEG)
+      ((o > overlay)) && overlay=$o
+    else
+      for fn in $(awk '/;\t function / { print $NF }' "$build/lib/${module%.rel}.lst"); do
+        ram=$((ram + ${frame[$fn]:-0}))
+      done
     fi
-    for c in ${callees[$f]}; do
-      [[ -z ${own_code[$c]:-} && " $helpers " != *" $c "* ]] && helpers="$helpers $c"
-    done
   done
-  unset reached
-  data=$((data + most))
-  goal=""
-  if [[ $call == decode_step ]]; then
-    goal="code <= $decoder_goal"
-    if ((code > decoder_goal)); then
-      echo "footprint: decode_step takes $code bytes of code on $name, over $decoder_goal"
-      failed=1
-    fi
-  fi
-  printf '  %-20s %5s %5s   %-16s %s\n' "$call" "$code" "$data" "$goal" "${helpers# }"
-  summary="$summary $call $code / $data,"
+  ram=$((ram + overlay))
+  echo "$call $code $ram" >>"$build/footprint.txt"
 done
-for entry in "${sources_total[@]}"; do
-  read -r file bytes ram <<<"$entry"
-  note=""
-  # The small model's internal RAM: 128 bytes directly addressed, of which
-  # the register bank takes 8.
-  if [[ $port == mcs51 ]] && ((ram > 120)); then
-    note="more RAM than an 8051's internal 128 bytes: does not link"
-  fi
-  printf '  %-20s %5s %5s   %s\n' "all of $file" "$bytes" "$ram" "$note"
-done
-echo "  the embedded LZSS peer: decoder $peer_decoder, encoder $peer_encoder (code bytes)"
-echo "${summary%,} | decoder $peer_decoder, encoder $peer_encoder |" >"$build/footprint.md"
 exit $failed

@@ -28,46 +28,9 @@ void check_one_shot(const Bytes& stream, const Bytes& want, std::uint32_t cap) {
       std::all_of(out.get() + stored, out.get() + cap, [](std::uint8_t b) { return b == 0xA5; }));
 }
 
-// mivo_decode_buffer over `stream` cut into pieces of `sizes` in turn, each call
-// with an output block of exactly the next of `caps`, every one a heap
-// block of its exact size.
-Bytes run_buffer(const Bytes& stream, const std::vector<std::uint32_t>& sizes,
-                 const std::vector<std::uint32_t>& caps) {
-  Bytes output;
-  CodecState state{};
-  std::size_t pos = 0;
-  std::size_t turn = 0;
-  std::size_t cap_turn = 0;
-  const auto next_len = [&] {
-    const std::size_t left = stream.size() - pos;
-    const std::size_t want = sizes.empty() ? left : sizes[turn++ % sizes.size()];
-    return std::uint32_t(std::min(want, left));
-  };
-  std::uint32_t len = next_len();
-  const std::int64_t limit = 16 * std::int64_t(stream.size()) + 64;
-  for (std::int64_t calls = 0;; ++calls) {
-    FUZZ_CHECK(calls <= limit);
-    const std::unique_ptr<std::uint8_t[]> in(len == 0 ? nullptr : new std::uint8_t[len]);
-    std::copy(stream.begin() + std::ptrdiff_t(pos), stream.begin() + std::ptrdiff_t(pos + len),
-              in.get());
-    const std::uint32_t cap = caps[cap_turn++ % caps.size()];
-    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
-    std::uint32_t written = 0;
-    const CodecResult r = mivo_decode_buffer(&state, out.get(), cap, in.get(), len, &written);
-    FUZZ_CHECK(written <= cap);
-    output.insert(output.end(), out.get(), out.get() + written);
-    if (r == CODEC_OUTPUT_FULL) {
-      FUZZ_CHECK(written == cap);
-    } else if (r == CODEC_NEED_INPUT) {
-      FUZZ_CHECK(len != 0);
-      pos += len;
-      len = next_len();
-    } else {
-      FUZZ_CHECK(r == CODEC_DONE);
-      FUZZ_CHECK(len == 0);
-      return output;
-    }
-  }
+// mivo_decode_buffer through the protocol driver.
+Bytes run_resumable(const Bytes& stream, const Sizes& split, const Sizes& caps) {
+  return run_buffer(mivo_decode_buffer, stream, split, caps).output;
 }
 
 }  // namespace
@@ -76,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzInput input = parse_input(data, size);
   const Bytes& stream = input.payload;
 
-  const StepRun split = run_step(decode_step, stream, input.sizes);
+  const ProtocolRun split = run_step(decode_step, stream, split_of(input.sizes));
   FUZZ_CHECK(split.held_at_done == 0);
   FUZZ_CHECK(split.output.size() <= 8 * stream.size());
-  FUZZ_CHECK(split.output == run_step(decode_step, stream, kWhole).output);
-  FUZZ_CHECK(split.output == run_step(decode_step, stream, kBytewise).output);
+  FUZZ_CHECK(split.output == run_step(decode_step, stream, whole()).output);
+  FUZZ_CHECK(split.output == run_step(decode_step, stream, bytewise()).output);
 
   FUZZ_CHECK(split.output == read_plainly(stream).plain);
 
@@ -92,12 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_one_shot(stream, split.output, 0);
   const std::uint32_t some = input.sizes.empty() ? n / 2 : input.sizes[0] - 1;
   check_one_shot(stream, split.output, std::min(some, n + 1));
-  const std::vector<std::uint32_t> one_block{n + 1};
-  FUZZ_CHECK(run_buffer(stream, input.sizes, input.sizes.empty() ? one_block : input.sizes) ==
-             split.output);
-  FUZZ_CHECK(run_buffer(stream, kWhole, kBytewise) == split.output);
-  std::vector<std::uint32_t> reversed(input.sizes.rbegin(), input.sizes.rend());
-  FUZZ_CHECK(run_buffer(stream, reversed, input.sizes.empty() ? kBytewise : input.sizes) ==
-             split.output);
+  const Sizes caps = input.sizes.empty() ? fixed_size(n + 1) : cycle(input.sizes);
+  FUZZ_CHECK(run_resumable(stream, split_of(input.sizes), caps) == split.output);
+  FUZZ_CHECK(run_resumable(stream, whole(), bytewise()) == split.output);
+  const std::vector<std::uint32_t> reversed(input.sizes.rbegin(), input.sizes.rend());
+  FUZZ_CHECK(run_resumable(stream, split_of(reversed),
+                           input.sizes.empty() ? bytewise() : cycle(input.sizes)) == split.output);
   return 0;
 }

@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 // What the fuzz targets share: how an input picks the split of its payload
-// into buffers, a driver that follows the step protocol strictly, a plain
-// reading of the stream format to compare against, and checks that stay
-// armed in every build type.
+// into buffers for the protocol driver (tests/codec/protocol.h, whose
+// broken rules throw and so stop the fuzzer), a plain reading of the
+// stream format to compare against, and checks that stay armed in every
+// build type.
 #ifndef MIVO_FUZZ_HARNESS_H
 #define MIVO_FUZZ_HARNESS_H
 
@@ -14,8 +15,7 @@
 #include <vector>
 
 #include "codec_state.h"
-
-using Bytes = std::vector<std::uint8_t>;
+#include "protocol.h"
 
 [[noreturn]] inline void fuzz_fail(const char* what, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -51,74 +51,10 @@ inline FuzzInput parse_input(const std::uint8_t* data, std::size_t n) {
   return f;
 }
 
-const std::vector<std::uint32_t> kWhole;
-const std::vector<std::uint32_t> kBytewise{1};
-
-struct StepRun {
-  Bytes output;
-  // Bytes still in the output buffer at CODEC_DONE.
-  std::int64_t held_at_done = 0;
-};
-
-// Drives `step` over `input` cut into buffers of `sizes` in turn. Each
-// buffer, and the one-byte output buffer, is a heap block of exactly its
-// size, so a read or write one past the end is caught by the address
-// sanitizer rather than landing in a neighbour. The end of input is a null
-// pointer with length 0, which the step must not read.
-inline StepRun run_step(CodecStep step, const Bytes& input,
-                        const std::vector<std::uint32_t>& sizes) {
-  StepRun run;
-  CodecState state{};
-  const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[1]());
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::size_t pos = 0;
-  std::size_t turn = 0;
-  std::uint32_t len = 0;
-  const auto next_buffer = [&] {
-    const std::size_t left = input.size() - pos;
-    std::size_t want = left;
-    if (!sizes.empty()) {
-      want = sizes[turn++ % sizes.size()];
-      want = want < left ? want : left;
-    }
-    len = std::uint32_t(want);
-    buffer.reset(len == 0 ? nullptr : new std::uint8_t[len]);
-    for (std::uint32_t i = 0; i < len; ++i) {
-      buffer[i] = input[pos + i];
-    }
-  };
-  next_buffer();
-  std::int64_t counted = 0;
-  // Either direction makes at most one code per input bit and one call per
-  // output byte; a loop far beyond that never ends.
-  const std::int64_t limit = 64 * std::int64_t(input.size()) + 64;
-  for (std::int64_t calls = 0;; ++calls) {
-    FUZZ_CHECK(calls <= limit);
-    std::int32_t count = 0;
-    const CodecResult r = step(&state, out.get(), buffer.get(), len, &count);
-    // A one-byte buffer lets a step begin at most one byte per call, and
-    // at most one byte is ever begun but not yet handed over.
-    FUZZ_CHECK(count == 0 || count == 1);
-    counted += count;
-    const std::int64_t pending = counted - std::int64_t(run.output.size());
-    FUZZ_CHECK(pending == 0 || pending == 1);
-    if (r == CODEC_OUTPUT_FULL) {
-      FUZZ_CHECK(pending == 1);
-      run.output.push_back(out[0]);
-    } else if (r == CODEC_NEED_INPUT) {
-      FUZZ_CHECK(len != 0);
-      pos += len;
-      next_buffer();
-    } else {
-      FUZZ_CHECK(r == CODEC_DONE);
-      FUZZ_CHECK(len == 0);
-      run.held_at_done = pending;
-      if (pending == 1) {
-        run.output.push_back(out[0]);
-      }
-      return run;
-    }
-  }
+// The sizes of a fuzz input as the protocol driver takes them: one buffer
+// for none, else the sizes in turn.
+inline Sizes split_of(const std::vector<std::uint32_t>& sizes) {
+  return sizes.empty() ? whole() : cycle(sizes);
 }
 
 // The stream format read the plain way: the whole stream at once into a

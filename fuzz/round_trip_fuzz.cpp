@@ -17,8 +17,6 @@
 namespace {
 
 using OneShot = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint8_t*, std::uint32_t);
-using Resumable = CodecResult (*)(CodecState*, std::uint8_t*, std::uint32_t, const std::uint8_t*,
-                                  std::uint32_t, std::uint32_t*);
 
 // The one-shot call returns the stream's length for any capacity and
 // stores exactly its prefix: a buffer of exactly the capacity, which the
@@ -38,57 +36,20 @@ void check_one_shot(OneShot fn, const Bytes& plain, const Bytes& stream) {
 
 // The resumable call over the pieces `sizes` gives (one piece when empty),
 // its output capacity for each call the next of the same sizes in reverse.
-Bytes run_resumable(Resumable fn, const Bytes& input, const std::vector<std::uint32_t>& sizes) {
-  Bytes stream;
-  CodecState state{};
-  std::size_t pos = 0;
-  std::size_t turn = 0;
-  std::size_t cap_turn = 0;
-  std::uint32_t len = 0;
-  std::unique_ptr<std::uint8_t[]> buffer;
-  const auto next_piece = [&] {
-    const std::size_t left = input.size() - pos;
-    std::size_t want = sizes.empty() ? left : sizes[turn++ % sizes.size()];
-    want = want < left ? want : left;
-    len = std::uint32_t(want);
-    buffer.reset(len == 0 ? nullptr : new std::uint8_t[len]);
-    for (std::uint32_t i = 0; i < len; ++i) {
-      buffer[i] = input[pos + i];
-    }
-  };
-  next_piece();
-  const std::int64_t limit = 16 * std::int64_t(input.size()) + 64;
-  for (std::int64_t calls = 0;; ++calls) {
-    FUZZ_CHECK(calls <= limit);
-    const std::uint32_t cap =
-        sizes.empty() ? 4096 : sizes[sizes.size() - 1 - cap_turn++ % sizes.size()];
-    const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap]);
-    std::uint32_t written = cap + 1;
-    const CodecResult r = fn(&state, out.get(), cap, buffer.get(), len, &written);
-    FUZZ_CHECK(written <= cap);
-    stream.insert(stream.end(), out.get(), out.get() + written);
-    if (r == CODEC_OUTPUT_FULL) {
-      FUZZ_CHECK(written == cap);
-    } else if (r == CODEC_NEED_INPUT) {
-      FUZZ_CHECK(len != 0);
-      pos += len;
-      next_piece();
-    } else {
-      FUZZ_CHECK(r == CODEC_DONE);
-      FUZZ_CHECK(len == 0);
-      return stream;
-    }
-  }
+Bytes run_resumable(BufferCall fn, const Bytes& input, const std::vector<std::uint32_t>& sizes) {
+  const std::vector<std::uint32_t> reversed(sizes.rbegin(), sizes.rend());
+  return run_buffer(fn, input, split_of(sizes), sizes.empty() ? fixed_size(4096) : cycle(reversed))
+      .output;
 }
 
 // One encoder's stream, checked as above.
 Bytes encode_and_check(CodecStep step, const FuzzInput& input, bool best) {
   const Bytes& plain = input.payload;
-  const StepRun encoded = run_step(step, plain, input.sizes);
+  const ProtocolRun encoded = run_step(step, plain, split_of(input.sizes));
   const Bytes& stream = encoded.output;
   // A non-empty stream ends with its last byte still held at CODEC_DONE.
   FUZZ_CHECK(encoded.held_at_done == (plain.empty() ? 0 : 1));
-  FUZZ_CHECK(stream == run_step(step, plain, kWhole).output);
+  FUZZ_CHECK(stream == run_step(step, plain, whole()).output);
   FUZZ_CHECK(stream.size() <= (9 * plain.size() + 7) / 8);
 
   const PlainReading reading = read_plainly(stream);
@@ -100,7 +61,7 @@ Bytes encode_and_check(CodecStep step, const FuzzInput& input, bool best) {
   FUZZ_CHECK(padding < 8);
   FUZZ_CHECK(padding == 0 || (stream.back() >> (8 - padding)) == 0);
 
-  FUZZ_CHECK(run_step(decode_step, stream, input.sizes).output == plain);
+  FUZZ_CHECK(run_step(decode_step, stream, split_of(input.sizes)).output == plain);
   return stream;
 }
 

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,53 +10,12 @@
 #include "encoder.h"
 #include "vectors.h"
 
-Splitter random_split(std::uint32_t seed, std::uint32_t largest) {
-  auto rng = std::make_shared<std::mt19937>(seed);
-  return [rng, largest](std::size_t left) {
-    const std::uint32_t n = std::uniform_int_distribution<std::uint32_t>(1, largest)(*rng);
-    return std::uint32_t(n < left ? n : left);
-  };
+Bytes encode(const Bytes& input, const Sizes& split, CodecStep step) {
+  return run_step(step, input, split).output;
 }
 
-Drive drive(CodecStep step, const Bytes& input, const Splitter& split) {
-  Drive d;
-  CodecState state{};
-  std::uint8_t out = 0;
-  std::size_t pos = 0;
-  std::uint32_t len = input.empty() ? 0 : split(input.size());
-  // A stream of n input bytes cannot take more than a bounded number of
-  // steps; a loop beyond that is a fault, not a slow test.
-  const std::int64_t limit = 64 * std::int64_t(input.size()) + 1024;
-  for (std::int64_t calls = 0;; ++calls) {
-    if (calls > limit) {
-      throw std::runtime_error("step does not finish");
-    }
-    std::int32_t count = 0;
-    const CodecResult r = step(&state, &out, input.data() + pos, len, &count);
-    d.counted += count;
-    if (r == CODEC_OUTPUT_FULL) {
-      ++d.full_returns;
-      d.output.push_back(out);
-    } else if (r == CODEC_NEED_INPUT) {
-      pos += len;
-      const std::size_t left = input.size() - pos;
-      len = left == 0 ? 0 : split(left);
-    } else {
-      d.held_at_done = int(d.counted - std::int64_t(d.output.size()));
-      if (d.held_at_done > 0) {
-        d.output.push_back(out);
-      }
-      return d;
-    }
-  }
-}
-
-Bytes encode(const Bytes& input, const Splitter& split, CodecStep step) {
-  return drive(step, input, split).output;
-}
-
-Bytes decode(const Bytes& stream, const Splitter& split, CodecStep step) {
-  return drive(step, stream, split).output;
+Bytes decode(const Bytes& stream, const Sizes& split, CodecStep step) {
+  return run_step(step, stream, split).output;
 }
 
 void BitPacker::put(std::uint32_t value, int width) {

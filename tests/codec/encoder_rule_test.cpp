@@ -9,12 +9,13 @@
 #include <random>
 
 #include "encoder_fast.h"
-#include "encoder_step.h"
+#include "encoder_window.h"
 
 namespace {
 
 // 24 bytes of history and lookahead from an alphabet of 1 to 4 letters,
 // or of any byte.
+// cppcheck-suppress constParameter ; drawing a number changes the engine
 std::array<std::uint8_t, 24> random_window(std::mt19937& rng) {
   std::array<std::uint8_t, 24> bytes{};
   const int letters = int(rng() % 5);
@@ -55,16 +56,23 @@ TEST(ChooseCode, EveryFasterSearchReturnsItsCode) {
     const std::uint8_t* const c = bytes.data() + 16;
     for (int best = 0; best < 2; ++best) {
       const std::uint32_t code = choose_code(best, c, 1, 24, CODEC_MAX_LENGTH);
+      // Whatever it finds, a code covers 1 to 8 bytes and a literal
+      // covers one.
+      ASSERT_GE(MIVO_CODE_RUN(code), 1u);
+      ASSERT_LE(MIVO_CODE_RUN(code), unsigned(CODEC_MAX_LENGTH));
+      ASSERT_TRUE((code & 1u) != 0 || MIVO_CODE_RUN(code) == 1u);
+#if MIVO_FAST_LOOP
       unsigned covered = 0;
       unsigned width = 0;
       ASSERT_EQ(mivo_choose_fast(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
       EXPECT_EQ(width, MIVO_CODE_WIDTH(code)) << "trial " << trial;
-#if MIVO_WORDS
+#endif
+#if MIVO_FAST_LOOP && MIVO_WORDS
       ASSERT_EQ(mivo_search_words(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
 #endif
-#if MIVO_SSE2
+#if MIVO_FAST_LOOP && MIVO_SSE2
       ASSERT_EQ(mivo_search_sse2(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
 #endif

@@ -709,7 +709,7 @@ TEST_P(BestRun, WritesTheBestEncoderStreamWhichDecodesAndIsNoLarger) {
   const RunResult r = run_binary(MIVO_BINARY, dir,
                                  c.option_last ? std::vector<std::string>{"data.bin", "--best"}
                                                : std::vector<std::string>{"--best", "data.bin"});
-  const Bytes stream = drive(mivo_encode_step_best, to_bytes(c.input), whole()).output;
+  const Bytes stream = run_step(mivo_encode_step_best, to_bytes(c.input), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, printed(success_lines(stream.size(), c.input.size())));
   EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
@@ -735,7 +735,7 @@ TEST(Tool, BestAppliesToEveryName) {
   write_file(dir + "/a.bin", run);
   write_file(dir + "/b.bin", run);
   const RunResult r = run_binary(MIVO_BINARY, dir, {"--best", "a.bin", "b.bin"});
-  const Bytes stream = drive(mivo_encode_step_best, to_bytes(run), whole()).output;
+  const Bytes stream = run_step(mivo_encode_step_best, to_bytes(run), whole()).output;
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir + "/a.bin.enc"), as_text(stream));
   EXPECT_EQ(read_file(dir + "/b.bin.enc"), as_text(stream));
