@@ -2,62 +2,16 @@
 #include "decoder.h"
 #include "decoder_words.h"
 
-#if MIVO_FAST_CODES
-// Decodes codes from bit p of *in_io into *op_io, moving both on, until
-// the input reaches `stop` (at least one code), and returns the bit
-// position after them, 0 to 7. Every code moves the input on by a byte or
-// more, so they are at most stop - *in_io codes; the caller makes sure that
-// so many can neither read past the input nor store past the room, and
-// that every match source lies in the output. Bounding the input alone
-// leaves one compare per code, and frees a register.
-//
-// A code is read from two bytes multiplied by g = 2^(7 - p), which puts
-// its first bit at bit 7 of the first product and the 8 bits after it in
-// one byte: where a variable shift is a loop (AVR) a multiplication is
-// one instruction, and elsewhere it costs what a shift does. A match takes
-// 8 bits, so it moves the input on by one byte and leaves p as it was; a
-// literal takes 9, one byte and one bit, which halves g.
-MIVO_INLINE unsigned mivo_fast_codes(const uint8_t** in_io, unsigned p, uint8_t** op_io,
-                                     const uint8_t* stop) {
-  const uint8_t* ip = *in_io;
-  uint8_t* op = *op_io;
-  uint_fast8_t g = (uint_fast8_t)(0x80u >> p);
-  do {
-    // The rest as uint_fast8_t: a byte where a byte is a register, a
-    // whole register elsewhere, where a store takes its low byte and the
-    // match's fields are masked anyway. Bit 7 of the first product is
-    // tested as its sign as a signed char (GCC converts modulo 256), which
-    // needs no mask in a register.
-    const unsigned first = (unsigned)ip[0] * g;
-    const uint_fast8_t rest = (uint_fast8_t)((first >> 8) | (unsigned)ip[1] * g);
-    ++ip;
-    if ((signed char)first >= 0) {
-      *op++ = (uint8_t)rest;
-      g >>= 1;
-      if (g == 0) {
-        g = 0x80;
-        ++ip;
-      }
-    } else {
-      // distance - 1 in bits 0-3 of the rest, length - 1 in bits 4-6.
-      // Forward, a byte at a time, which repeats the pattern of a match
-      // longer than its distance.
-      const unsigned back = (rest & 15u) + 1;
-      uint_fast8_t left = (uint_fast8_t)((rest >> 4) & 7);
-      do {
-        *op = *(op - back);
-        ++op;
-      } while (left-- != 0);
-    }
-  } while (ip < stop);
-  *in_io = ip;
-  *op_io = op;
-  for (p = 0; g < 0x80; g <<= 1) {
-    ++p;
-  }
-  return p;
-}
-#endif
+// The fast codes (MIVO_FAST_CODES) hold the input's bit position as
+// g = 2^(7 - p): a byte times g has bit p of the byte at bit 7 of the
+// product, and the next byte's product supplies the 8 bits above it, so a
+// code is read with two multiplications in place of a variable shift, one
+// instruction each where a shift by a variable is a loop (AVR) and no more
+// than a shift elsewhere. A match takes 8 bits, so it moves the input on
+// by one byte and leaves g as it was; a literal takes 9, one byte and one
+// bit, which halves g. The loop is written out in the call, not in a
+// helper given the addresses of its pointers: GCC then kept a stack slot
+// for each.
 
 // Codes one at a time while a match may reach before the first byte, near
 // the ends of both buffers and past out_cap, where only lengths count; in
@@ -65,19 +19,24 @@ MIVO_INLINE unsigned mivo_fast_codes(const uint8_t** in_io, unsigned p, uint8_t*
 uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap) {
   unsigned p = 0;  // bit position of the next code in in[0]
   uint32_t n = 0;  // bytes decoded
+  // The input's end, from which its length is taken again at each turn:
+  // one value less to keep than a length moved on with the input, which
+  // is what keeps Cortex-M0's fast codes inside its 32 bytes of stack.
+  const uint8_t* end;
   if (in_len > MIVO_DECODE_MAX_INPUT) {
     return MIVO_DECODE_TOO_LONG;
   }
+  end = in + in_len;
   for (;;) {
     // The next 16 bits at most, which an int of every target holds.
     unsigned v;
+    in_len = (uint32_t)(end - in);
 #if MIVO_WORDS
     if (n >= CODEC_MAX_DISTANCE && out_cap >= 24 && n <= out_cap - 24 && in_len >= 13) {
       uint8_t* op = out + n;
       const uint32_t q = mivo_run_words(in, p, &op, in + in_len - 13, out + out_cap - 24);
       n = (uint32_t)(op - out);
       in += q >> 3;
-      in_len -= q >> 3;
       p = q & 7;
       continue;
     }
@@ -92,12 +51,43 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
       const uint32_t by_out = (out_cap - n) >> 3;
       const uint32_t budget = by_in < by_out ? by_in : by_out;
       if (budget != 0) {
-        const uint8_t* ip = in;
+        // Every code moves the input on by a byte or more, so bounding
+        // the input alone bounds the codes, with one compare per code.
+        const uint8_t* const stop = in + budget;
         uint8_t* op = out + n;
-        p = mivo_fast_codes(&ip, p, &op, in + budget);
+        uint_fast8_t g = (uint_fast8_t)(0x80u >> p);
+        do {
+          // The rest as uint_fast8_t: a byte where a byte is a register,
+          // a whole register elsewhere, where a store takes its low byte
+          // and the match's fields are masked anyway. Bit 7 of the first
+          // product is tested as its sign as a signed char (GCC converts
+          // modulo 256), which needs no mask in a register.
+          const unsigned first = (unsigned)in[0] * g;
+          const uint_fast8_t rest = (uint_fast8_t)((first >> 8) | (unsigned)in[1] * g);
+          ++in;
+          if ((signed char)first >= 0) {
+            *op++ = (uint8_t)rest;
+            g >>= 1;
+            if (g == 0) {
+              g = 0x80;
+              ++in;
+            }
+          } else {
+            // distance - 1 in bits 0-3 of the rest, length - 1 in bits
+            // 4-6. Forward, a byte at a time, which repeats the pattern
+            // of a match longer than its distance.
+            const unsigned back = (rest & 15u) + 1;
+            uint_fast8_t left = (uint_fast8_t)((rest >> 4) & 7);
+            do {
+              *op = *(op - back);
+              ++op;
+            } while (left-- != 0);
+          }
+        } while (in < stop);
         n = (uint32_t)(op - out);
-        in_len -= (uint32_t)(ip - in);
-        in = ip;
+        for (p = 8; g != 0; g >>= 1) {
+          --p;
+        }
         continue;
       }
     }
@@ -134,7 +124,6 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
       ++n;
     }
     in += p >> 3;
-    in_len -= p >> 3;
     p &= 7;
   }
 }

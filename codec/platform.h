@@ -101,17 +101,17 @@
  * for many, and each code read with two multiplications in place of a
  * variable shift. mivo_decode per output byte (splash / text / random /
  * zeros, bench/icount), the careful loop alone -> with fast codes:
- *   Cortex-M0 (on): 25.1 / 36.2 / 27.5 / 19.5 -> 13.9 / 24.1 / 21.0 / 8.5
- *                   instructions; 152 -> 318 B of code
- *   ATmega328P:     93.2 / 136.2 / 105.8 / 65.7 -> 29.3 / 44.5 / 42.3 /
- *                   20.3 cycles; 472 -> 812 B
+ *   Cortex-M0 (on): 25.1 / 36.2 / 27.5 / 19.5 -> 13.3 / 22.8 / 20.1 / 8.3
+ *                   instructions; 152 -> 282 B of code, 32 B of stack
+ *   ATmega328P:     82.4 / 126.8 / 109.8 / 54.7 -> 29.3 / 44.5 / 42.3 /
+ *                   20.3 cycles; 456 -> 812 B
  *   rv32imc:        17.6 / 26.7 / 22.8 / 13.1 -> 11.5 / 19.1 / 17.7 / 7.5
- *                   instructions; 166 -> 364 B
- * On by default where the call stays inside its code goal (Cortex-M0,
- * 320 B); AVR (500 B) and RISC-V (220 B) keep the careful loop unless a
- * firmware with flash to spare asks for it with -DMIVO_FAST_CODES=1. SDCC
- * keeps the careful loop too. Needs MIVO_WORDS off: the words take that
- * stretch. */
+ *                   instructions; 168 -> 364 B
+ * On by default where the call stays inside its goals of code and stack
+ * (Cortex-M0: 320 B, 32 B); AVR (500 B) and RISC-V (220 B) keep the careful
+ * loop unless a firmware with flash to spare asks for it with
+ * -DMIVO_FAST_CODES=1. SDCC keeps the careful loop too. Needs MIVO_WORDS
+ * off: the words take that stretch. */
 #ifndef MIVO_FAST_CODES
 #if !MIVO_WORDS && defined(__GNUC__) && defined(__ARM_ARCH_6M__)
 #define MIVO_FAST_CODES 1

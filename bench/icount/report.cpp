@@ -195,7 +195,7 @@ const Goal kGoals[] = {
      true},
     // Every other core: ceilings 3 % above the figures of the code as it
     // is, rounded up.
-    {"cortex-m0", "decode", "mivo_decode", "at most today's", {14.4, 24.9, 21.7, 8.8}, false, true},
+    {"cortex-m0", "decode", "mivo_decode", "at most today's", {13.8, 23.6, 20.7, 8.5}, false, true},
     {"cortex-m0", "decode", "whole", "at most today's", {60.8, 74.7, 71.2, 53.9}, false, true},
     {"cortex-m0",
      "encode",
@@ -231,7 +231,7 @@ const Goal kGoals[] = {
      "decode",
      "mivo_decode",
      "at most today's",
-     {96.0, 140.3, 109.0, 67.7},
+     {84.9, 130.6, 113.2, 56.4},
      false,
      true},
     {"atmega328p", "decode", "whole", "at most today's", {208.1, 274.4, 282.7, 170.3}, false, true},
