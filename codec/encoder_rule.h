@@ -30,16 +30,19 @@
  * into the bytes it covers. The smallest streams (best) examine d up to
  * every byte already encoded, at most 16, and m up to the lookahead: a
  * match may then repeat bytes it has just produced. */
+/* `best` is tested as C tests an int: spelled `best != 0`, SDCC keeps one
+ * more byte of the 8051's internal RAM, which mivo_encode_buffer lacks. */
+/* NOLINTBEGIN(readability-implicit-bool-conversion) */
 MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int filled,
                                  int lookahead) {
   const int history = filled - lookahead;
-  const int oldest = best != 0 ? (history < 16 ? history : 16) : filled - 8;
-  const int longest = best != 0 || lookahead < oldest ? lookahead : oldest;
+  const int oldest = best ? (history < 16 ? history : 16) : filled - 8;
+  const int longest = best || lookahead < oldest ? lookahead : oldest;
   int length = 0;
   int distance = 0;
   int d;
   for (d = oldest; d > 0; --d) {
-    const int limit = best != 0 || d > longest ? longest : d;
+    const int limit = best || d > longest ? longest : d;
     const uint8_t* p = next;
     const uint8_t* h = next - d;
     int m = 0;
@@ -48,7 +51,7 @@ MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int fi
     }
     /* By the default rule no distance at or below the length found can
      * beat it. */
-    if (best == 0 && d <= length) {
+    if (!best && d <= length) {
       break;
     }
     while (m < limit && *p == *h) {
@@ -66,5 +69,6 @@ MIVO_INLINE uint32_t choose_code(int best, const uint8_t* next, int step, int fi
   }
   return length == 0 ? MIVO_LITERAL_CODE(next[0]) : MIVO_MATCH_CODE(distance, length);
 }
+/* NOLINTEND(readability-implicit-bool-conversion) */
 
 #endif

@@ -37,10 +37,10 @@
  * word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
  * big-endian cores) a word would be built from bytes, and the code at a
  * time is the smaller code. Cortex-M3, instructions per byte (splash /
- * text / random / zeros): mivo_decode 6.5 / 10.4 / 8.7 / 2.9 in words;
- * mivo_encode 36.2 / 55.1 / 46.4 / 11.9 with the word search, 37.9 /
- * 73.5 / 50.3 / 10.1 with a search of one distance after another. AArch64
- * would qualify but is not built and run here, so it stays off. */
+ * text / random / zeros), with words and without: mivo_decode 6.4 / 10.4 /
+ * 8.7 / 2.9 against 17.1 / 25.3 / 20.9 / 13.0, mivo_encode 36.0 / 54.9 /
+ * 46.8 / 11.5 against 133.5 / 351.4 / 386.7 / 17.5. AArch64 would
+ * qualify but is not built and run here, so it stays off. */
 #ifndef MIVO_WORDS
 #if MIVO_GNU_LITTLE_ENDIAN && \
     (defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__))
@@ -124,7 +124,7 @@
  * GCC or Clang four of its bytes load as one word even on a core without
  * unaligned access, and the step searches and shifts it a word at a time.
  * Cortex-M3, encode_step's instructions per byte (splash / text / random /
- * zeros): 161.0 / 327.3 / 321.5 / 52.7 in words, 279.6 / 711.4 / 793.4 /
+ * zeros): 153.7 / 307.4 / 305.1 / 53.1 in words, 279.6 / 711.4 / 793.4 /
  * 60.0 a byte at a time. SDCC's cores build a word from bytes, so there
  * the step goes a byte at a time, in less code. */
 #ifndef MIVO_WINDOW_WORDS
