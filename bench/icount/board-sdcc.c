@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* The 8051 (an 8052) as run-sdcc.sh runs it under ucsim: text goes to a
+/* The 8051 (an 8052) as run.sh runs it under ucsim: text goes to a
  * file through the simulator's interface, a location in external RAM the
  * runner turns on (0xffff), which also stops the simulation. */
 #include <stdbool.h>

@@ -116,6 +116,85 @@ avr_core() {
     --counts "$counts"
 }
 
+# map_address MAP SYMBOL: the symbol's address in SDCC's map, as 0x...
+map_address() {
+  local a
+  a=$(awk -v s="$2" '$3 == s || $2 == s { print ($3 == s ? $2 : $1) }' "$1" \
+    | head -n 1)
+  [[ -n $a ]] || { echo "no symbol $2 in $1" >&2; return 1; }
+  printf '0x%x' $((0x$a))
+}
+
+# The 8051 (an 8052), built with SDCC, the codec as one library as a
+# firmware takes it, run under ucsim with a breakpoint at each marker whose
+# script prints the simulator's state and goes on; the counts are the
+# clocks between the markers.
+mcs51_core() {
+  local dir=$build/mcs51 flags defines simulator sources source part start stop
+  rm -rf "$dir"
+  mkdir -p "$dir/inputs" "$dir/codec"
+
+  # The inputs at the ATmega328P's sizes, and the streams mivo writes for
+  # them.
+  "$inputs_tool" "$dir/inputs" "$root/examples/data/splash.bmp" "$root/bench/data/alice-8k.txt" \
+    768 512 1024 || return 1
+  for input in "$dir"/inputs/*.bin; do
+    "$mivo" -q "$input" || return 1
+  done
+
+  # The encoder does not link into an 8051's small model: its locals need
+  # more than the 128 bytes of directly addressed RAM. mivo_decode does not
+  # return on it (an open fault; decode_step does), so it is not measured.
+  flags=(-mmcs51 --opt-code-size --std-c99 --Werror)
+  defines=(-DMIVO_ICOUNT_ENCODER=0 -DMIVO_ICOUNT_ONE_SHOT=0)
+  simulator=(s51 -t 8052 -X 11.0592M -I "if=xram[0xffff],out=$dir/runs.txt")
+  printf 'include("%s")\nforeach(f IN LISTS MIVO_CODEC_SOURCES)\n  message("${f}")\nendforeach()\n' \
+    "$root/codec/sources.cmake" >"$dir/sources.cmake"
+  mapfile -t sources < <("$cmake" -P "$dir/sources.cmake" 2>&1)
+  for source in "${sources[@]}"; do
+    sdcc "${flags[@]}" -I"$root/codec" -c "$source" \
+      -o "$dir/codec/$(basename "$source" .c).rel" >>"$dir/build.log" 2>&1 \
+      || { cat "$dir/build.log"; return 1; }
+  done
+  sdar -rc "$dir/mivo.lib" "$dir"/codec/*.rel || return 1
+  sdas8051 -plosgffw "$dir/probe-8051.rel" "$here/probe-8051.asm" >>"$dir/build.log" 2>&1 \
+    || { cat "$dir/build.log"; return 1; }
+  for part in bench board-sdcc; do
+    sdcc "${flags[@]}" "${defines[@]}" -I"$here" -I"$root/codec" -I"$dir/inputs" \
+      -c "$here/$part.c" -o "$dir/$part.rel" >>"$dir/build.log" 2>&1 \
+      || { cat "$dir/build.log"; return 1; }
+  done
+  sdcc "${flags[0]}" "$dir/bench.rel" "$dir/probe-8051.rel" "$dir/board-sdcc.rel" "$dir/mivo.lib" \
+    -o "$dir/firmware.ihx" >>"$dir/build.log" 2>&1 || { cat "$dir/build.log"; return 1; }
+
+  start=$(map_address "$dir/firmware.map" _bench_start) || return 1
+  stop=$(map_address "$dir/firmware.map" _bench_stop) || return 1
+
+  # Each breakpoint prints the state, whose "Total time" line ends with the
+  # clocks so far, and goes on; the next "Simulation started" line says at
+  # which of the two it stopped.
+  printf 'break %s\ncommands 1 state;go\nbreak %s\ncommands 2 state;go\nrun\nquit\n' \
+    "$start" "$stop" \
+    | timeout 600 "${simulator[@]}" "$dir/firmware.ihx" >"$dir/ucsim.log" 2>&1
+  awk -v start="${start#0x}" -v stop="${stop#0x}" '
+    /Total time since last reset/ {
+      clks = $0; sub(/.*\(/, "", clks); sub(/ clks\).*/, "", clks); have = 1; next
+    }
+    /Simulation started, PC=/ && have {
+      pc = tolower($0); sub(/.*pc=0x0*/, "", pc); sub(/[^0-9a-f].*/, "", pc); have = 0
+      if (pc == start) { from = clks; counting = 1 }
+      else if (pc == stop && counting) { print clks - from; counting = 0 }
+    }' "$dir/ucsim.log" >"$dir/counts.txt"
+  if ! grep -q '^every output matches$' "$dir/runs.txt" 2>/dev/null; then
+    echo "icount mcs51: the firmware reports a wrong output or did not finish:"
+    cat "$dir/runs.txt" 2>/dev/null
+    tail -n 20 "$dir/ucsim.log"
+    return 1
+  fi
+  "$report_tool" "${goals[@]}" --doc "$build/mcs51.rows" mcs51 "$dir/runs.txt" \
+    --counts "$dir/counts.txt"
+}
+
 # Each core: whether it can run here, and how. MIVO_ICOUNT_CORES may name
 # fewer, for a look at one core.
 read -r -a cores <<<"${MIVO_ICOUNT_CORES:-cortex-m0 cortex-m3 rv32imc atmega328p mcs51}"
@@ -144,8 +223,7 @@ run_core() {
       qemu_core rv32imc qemu-system-riscv32 virt riscv32-elf.cmake riscv64-unknown-elf-nm
       ;;
     atmega328p) avr_core ;;
-    mcs51) bash "$here/run-sdcc.sh" "${goals[@]}" "$1" "$cmake" "$mivo" "$inputs_tool" \
-      "$report_tool" "$build" ;;
+    mcs51) mcs51_core ;;
   esac
 }
 
