@@ -13,8 +13,10 @@
 #ifndef MIVO_TESTS_PROTOCOL_H
 #define MIVO_TESTS_PROTOCOL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +87,19 @@ namespace protocol_detail {
 
 constexpr std::uint8_t kPoison = 0xA5;
 constexpr std::uint32_t kGuard = 16;
+
+// Whether p[0..n) all hold the poison, compared a block at a time (memcmp
+// is fast under the sanitizers too).
+inline bool poisoned(const std::uint8_t* p, std::size_t n) {
+  static const std::vector<std::uint8_t> poison(4096, kPoison);
+  for (std::size_t at = 0; at < n; at += poison.size()) {
+    const std::size_t part = n - at < poison.size() ? n - at : poison.size();
+    if (std::memcmp(p + at, poison.data(), part) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 inline void require(bool rule, const char* what) {
   if (!rule) {
@@ -206,15 +221,11 @@ inline ProtocolRun run_buffer(BufferCall call, const Bytes& input, const Sizes& 
     require(calls <= limit, "the calls do not finish");
     const std::uint32_t cap = caps(0);
     const std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cap + kGuard]);
-    for (std::uint32_t i = 0; i < cap + kGuard; ++i) {
-      out[i] = kPoison;
-    }
+    std::fill(out.get(), out.get() + cap + kGuard, kPoison);
     std::uint32_t written = 0xDEADBEEF;
     const CodecResult r = call(state.get(), out.get(), cap, in.data(), in.size(), &written);
     require(written <= cap, "wrote more than the room");
-    for (std::uint32_t i = written; i < cap + kGuard; ++i) {
-      require(out[i] == kPoison, "stored beyond *written");
-    }
+    require(poisoned(out.get() + written, cap + kGuard - written), "stored beyond *written");
     run.output.insert(run.output.end(), out.get(), out.get() + written);
     if (r == CODEC_OUTPUT_FULL) {
       require(written == cap, "CODEC_OUTPUT_FULL with room left");
