@@ -22,6 +22,10 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
   // The input's end, from which its length is taken again at each turn:
   // one value less to keep than a length moved on with the input, which
   // is what keeps Cortex-M0's fast codes inside its 32 bytes of stack.
+  // SDCC 4.2 also miscompiled that length on the 8051: taking p >> 3 from
+  // it after adding the same value to the pointer, it widened the value
+  // with its two bytes crossed, so a byte of input took 257 off the
+  // length, which wrapped, and the call never returned.
   const uint8_t* end;
   if (in_len > MIVO_DECODE_MAX_INPUT) {
     return MIVO_DECODE_TOO_LONG;

@@ -18,8 +18,6 @@
  *                            other cores are compared on (mivo_decode,
  *                            decode_step, mivo_encode, encode_step)
  *   MIVO_ICOUNT_ENCODER      0 where the encoder does not link (the 8051)
- *   MIVO_ICOUNT_ONE_SHOT     0 where mivo_decode does not return (the 8051
- *                            under ucsim, an open fault)
  *   MIVO_ICOUNT_CHECK_WORDS  1 where the buffer calls take a path of their
  *                            own that the host's tests never run
  *   MIVO_ICOUNT_CALIBRATIONS the probe's calibrations, as a list of
@@ -36,9 +34,6 @@
 #endif
 #ifndef MIVO_ICOUNT_ENCODER
 #define MIVO_ICOUNT_ENCODER 1
-#endif
-#ifndef MIVO_ICOUNT_ONE_SHOT
-#define MIVO_ICOUNT_ONE_SHOT 1
 #endif
 #ifndef MIVO_ICOUNT_CHECK_WORDS
 #define MIVO_ICOUNT_CHECK_WORDS 0
@@ -243,10 +238,8 @@ static void decode_whole(void) {
   }
 }
 
-#if MIVO_ICOUNT_ONE_SHOT
 /* One call into the whole output buffer. */
 static void decode_one_shot(void) { job.produced = mivo_decode(job.in, job.len, job.out, job.cap); }
-#endif
 
 #if MIVO_ICOUNT_EVERY_CALL
 /* The README's loop: one packed byte per call. */
@@ -532,11 +525,9 @@ bool board_main(void) {
   for (i = 0; i < MIVO_ICOUNT_INPUTS; ++i) {
     const struct Input* const in = &inputs[i];
     const uint32_t bytes = in->raw.size;
-#if MIVO_ICOUNT_ONE_SHOT
     ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("mivo_decode"), in->name, decode_one_shot,
              &in->stream, &in->raw, bytes) &&
          ok;
-#endif
     ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("whole"), in->name, decode_whole,
              &in->stream, &in->raw, bytes) &&
          ok;

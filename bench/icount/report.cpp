@@ -249,6 +249,13 @@ const Goal kGoals[] = {
      {721.6, 1387.4, 1553.0, 252.3},
      false,
      true},
+    {"mcs51",
+     "decode",
+     "mivo_decode",
+     "at most today's",
+     {179.4, 248.8, 230.5, 136.2},
+     false,
+     true},
     {"mcs51", "decode", "whole", "at most today's", {565.1, 754.0, 752.2, 455.3}, false, true},
     // Cortex-M0: LZ4's class for the one-shot decoder, half the step's
     // count for the one-shot encoder.

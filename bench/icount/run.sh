@@ -143,10 +143,9 @@ mcs51_core() {
   done
 
   # The encoder does not link into an 8051's small model: its locals need
-  # more than the 128 bytes of directly addressed RAM. mivo_decode does not
-  # return on it (an open fault; decode_step does), so it is not measured.
+  # more than the 128 bytes of directly addressed RAM.
   flags=(-mmcs51 --opt-code-size --std-c99 --Werror)
-  defines=(-DMIVO_ICOUNT_ENCODER=0 -DMIVO_ICOUNT_ONE_SHOT=0)
+  defines=(-DMIVO_ICOUNT_ENCODER=0)
   simulator=(s51 -t 8052 -X 11.0592M -I "if=xram[0xffff],out=$dir/runs.txt")
   printf 'include("%s")\nforeach(f IN LISTS MIVO_CODEC_SOURCES)\n  message("${f}")\nendforeach()\n' \
     "$root/codec/sources.cmake" >"$dir/sources.cmake"
