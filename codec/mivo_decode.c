@@ -68,7 +68,6 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
           // modulo 256), which needs no mask in a register.
           const unsigned first = (unsigned)in[0] * g;
           const uint_fast8_t rest = (uint_fast8_t)((first >> 8) | (unsigned)in[1] * g);
-          ++in;
           if ((signed char)first >= 0) {
             *op++ = (uint8_t)rest;
             g >>= 1;
@@ -87,6 +86,7 @@ uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
               ++op;
             } while (left-- != 0);
           }
+          ++in;
         } while (in < stop);
         n = (uint32_t)(op - out);
         for (p = 8; g != 0; g >>= 1) {
