@@ -201,7 +201,7 @@ const Goal kGoals[] = {
      "encode",
      "mivo_encode",
      "at most today's",
-     {140.4, 366.9, 401.6, 19.1},
+     {73.6, 154.0, 147.2, 19.0},
      false,
      true},
     {"cortex-m0",
@@ -217,7 +217,7 @@ const Goal kGoals[] = {
      "encode",
      "mivo_encode",
      "at most today's",
-     {83.2, 218.2, 238.3, 11.3},
+     {47.3, 103.6, 101.8, 11.5},
      false,
      true},
     {"rv32imc",
@@ -239,7 +239,7 @@ const Goal kGoals[] = {
      "encode",
      "mivo_encode",
      "at most today's",
-     {300.0, 692.6, 819.9, 49.5},
+     {171.9, 329.6, 347.6, 49.5},
      false,
      true},
     {"atmega328p",
@@ -288,7 +288,7 @@ const Goal kGoals[] = {
      "at most 250 / 500 / 550 / 60",
      {250, 500, 550, 60},
      false,
-     false},
+     true},
 };
 
 // On every core and input the one-shot call is at most the step it
