@@ -24,7 +24,9 @@ if(NOT codec_files)
   message(FATAL_ERROR "no codec sources in ${SOURCE_DIR}/codec")
 endif()
 file(COPY ${codec_files} ${here}/mivo.h DESTINATION ${library}/src)
-file(COPY ${here}/examples DESTINATION ${library})
+# The examples' own files only: not the settings of the tools that work on
+# these sources (.clang-format and the like).
+file(COPY ${here}/examples DESTINATION ${library} PATTERN ".*" EXCLUDE)
 
 # One folder at the top of the archive, as "Add .ZIP Library" expects; the
 # files' times are fixed so that the same sources give the same archive.

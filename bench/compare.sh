@@ -20,10 +20,12 @@
 # of the tree before a change, is timed in the same rounds, whole run and
 # codec alone. RUNS (default 5) sets the number of rounds; the figures are
 # given as their median and their best. The 4 GiB file needs about 8 GB of
-# free disk for its outputs; SPARSE=0 leaves it out.
+# free disk for its outputs; SPARSE=0 leaves it out. The ratios and the
+# peak memory are written into doc/performance.md (bench/record.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/inputs.sh
+. bench/record.sh
 
 corpus=${1:-${MIVO_CORPUS:-}}
 build=${2:-build/bench}
@@ -166,6 +168,9 @@ for in in "${inputs[@]}"; do
   report "$in" best
 done
 echo "the mix: $(wc -l <"$work/list") files listed"
+# The ratios and the peak memory are also the record in
+# doc/performance.md (block "compare").
+{
 # A slow spell that lasts a whole round falls on all of its tools alike, so
 # the ratios within each round are the steadiest figures.
 awk -v names="${inputs[*]}" '
@@ -227,3 +232,5 @@ peak_line() {
 }
 peak_line mivo "$mivo"
 [[ -z $base ]] || peak_line "baseline mivo" "$base"
+} | tee "$work/summary"
+record_figures compare <"$work/summary"

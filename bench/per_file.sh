@@ -18,9 +18,11 @@
 # with -DMIVO_STATIC_TOOL=OFF or one of the tree before a change, is timed
 # in the same rounds for comparison, one process per file and, where it
 # takes several names, with all names in one process.
-# RUNS (default 5) sets the number of rounds; figures are medians.
+# RUNS (default 5) sets the number of rounds; figures are medians, and
+# they are written into doc/performance.md (bench/record.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/record.sh
 build=${1:-build/release}
 baseline_build=${2:-}
 runs=${RUNS:-5}
@@ -185,6 +187,9 @@ per_round() {
   paste "${files[@]}" | awk "{ print $expr }" | tr '\n' ' '
 }
 
+# The medians and the ratios are also the record in doc/performance.md
+# (block "per-file").
+{
 printf '\n%-40s %12s %12s\n' "median of $runs rounds" "ms per file" "ms in all"
 label() {
   case $1 in
@@ -233,3 +238,5 @@ if [[ -n $baseline ]]; then
       "$(per_round '$1 / $2' mivo_all base_all)"
   fi
 fi
+} | tee "$work/summary"
+record_figures per-file <"$work/summary"

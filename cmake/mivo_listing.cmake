@@ -125,7 +125,8 @@ function(mivo_listing out)
     add_custom_command(OUTPUT "${dir}/${name}.txt" ${header}
       BYPRODUCTS "${dir}/${name}" "${dir}/${name}.enc" "${dir}/${name}.dec"
       COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${dir}/${name}"
-      COMMAND ${run} ${options} "${name}"
+      # "--": a name may start with '-', as "-logo.bin" or "--help" do.
+      COMMAND ${run} ${options} -- "${name}"
       WORKING_DIRECTORY "${dir}"
       DEPENDS "${input}" ${tool_dependency}
       COMMENT "Packing ${name} with mivo${comment}"

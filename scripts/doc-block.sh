@@ -8,9 +8,18 @@
 # showing the difference, when the block is not what standard input holds.
 # CI runs every measuring script with MIVO_DOC_CHECK=1, so no figure in the
 # documents can go stale.
+#   some-timing | scripts/doc-block.sh --timed FILE NAME
+# Timed figures change with the machine and its load, so they are written
+# when their script runs and never checked: with MIVO_DOC_CHECK=1 the file
+# is left alone and the script succeeds.
 set -euo pipefail
+timed=0
+if [[ ${1-} == --timed ]]; then
+  timed=1
+  shift
+fi
 if (($# != 2)); then
-  echo "usage: scripts/doc-block.sh FILE NAME < block" >&2
+  echo "usage: scripts/doc-block.sh [--timed] FILE NAME < block" >&2
   exit 2
 fi
 file=$1 name=$2
@@ -28,7 +37,9 @@ awk -v begin="$begin" -v end="$end" -v block="$block" '
   $0 == end { skip = 0 }
   !skip { print }
 ' "$file" >"$new"
-if [[ ${MIVO_DOC_CHECK:-0} == 1 ]]; then
+if [[ ${MIVO_DOC_CHECK:-0} == 1 && $timed == 1 ]]; then
+  echo "doc-block: block '$name' of $file holds timed figures, which are not checked" >&2
+elif [[ ${MIVO_DOC_CHECK:-0} == 1 ]]; then
   if ! diff -u "$file" "$new"; then
     echo "doc-block: block '$name' of $file is not what was measured (above)" >&2
     exit 1

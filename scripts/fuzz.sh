@@ -30,15 +30,22 @@ for t in "${targets[@]}"; do
 done
 
 failed=0
+: >"$out/summary"
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$t.log")
-    echo "fuzz $t: ${runs:-?} executions in ${seconds} s, no finding"
+    echo "fuzz $t: ${runs:-?} executions in ${seconds} s, no finding" | tee -a "$out/summary"
   else
     failed=1
     echo "fuzz $t: FINDING (log: $out/$t.log, input: $findings/)"
     tail -n 40 "$out/$t.log"
   fi
 done
+# A clean run is doc/robustness.md's record of the last one (timed, so
+# written, never checked).
+if ((!failed)); then
+  { echo '```text'; cat "$out/summary"; echo '```'; } |
+    scripts/doc-block.sh --timed doc/robustness.md fuzz
+fi
 exit "$failed"

@@ -71,7 +71,7 @@ check() {
   local listing=$((${#header} + 1 + 5 * packed + packed / 16))
   (($(stat -c %s "$f.txt") == listing)) || fail "$name: listing is not $listing bytes"
   cmp -s "$f" "$f.dec" || fail "$name: $name.dec differs from $name"
-  echo "$name: $plain bytes -> $packed bytes, peak $rss KiB, $secs s"
+  echo "$name: $plain bytes -> $packed bytes, peak $rss KiB, $secs s" | tee -a "$work/summary"
 }
 
 # 1. Mixed real data. A folder that cannot be read, or cat cut off by head,
@@ -108,3 +108,11 @@ if ((failures)); then
   exit 1
 fi
 echo "soak: passed ($(date -u +%Y-%m-%d), $(uname -m))"
+# The figures are doc/robustness.md's record of the last soak (timed, so
+# written, never checked).
+{
+  echo '```text'
+  cat "$work/summary"
+  echo "soak: passed ($(uname -m), $(gcc --version | head -n 1))"
+  echo '```'
+} | scripts/doc-block.sh --timed doc/robustness.md soak

@@ -1,77 +1,137 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
-#include "console.h"
-#include "encoder.h"
+#include <cstring>
+
 #include "header.h"
-#include "output_file.h"
-#include "phases.h"
+
+const char kSynopsis[] =
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
+    "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
 
-// ASCII, so that it reads the same in every console encoding.
-constexpr char kSynopsis[] = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
-constexpr char kHelp[] =
-    "Compresses each NAME into NAME.enc, lists NAME.enc as array constants in\n"
-    "NAME.txt and decompresses NAME.enc into NAME.dec, to compare with NAME.\n"
-    "\n"
-    "  --best        write the smallest stream the format allows\n"
-    "  --header      also write NAME.h: the stream as a C array named after\n"
-    "                NAME's file name, with macros for its size and the size it\n"
-    "                decodes to\n"
-    "  --name=IDENT  name that array IDENT (one NAME only; implies --header)\n"
-    "  -q, --quiet   print no phase lines, only the line of a phase that fails\n"
-    "  -h, --help    print this help and exit\n"
-    "  --version     print the version and exit\n"
-    "  --            every later argument is a NAME, even one that starts with '-'\n"
-    "\n"
-    "Options may come anywhere before \"--\"; \"-\" alone is a NAME.\n"
-    "With more than one NAME, the lines of each file follow a line\n"
-    "\"==> NAME <==\". A file that fails does not stop the others.\n"
-    "Exit status: 0 when every file was packed, 1 otherwise.\n";
-constexpr char kTryHelp[] = "Try 'mivo --help' for more.\n";
-
-constexpr char kVersion[] = "mivo " MIVO_VERSION "\n";
-
-// The array's name of --name, checked.
-void take_array_name(const std::string& name, CommandLine& line) {
-  line.header = true;
-  line.array_name = name;
-  if (!is_array_name(name) && line.error.empty()) {
-    line.error =
-        "mivo: '" + name + "' cannot name the array: it must be a C identifier and no keyword\n";
+// Keeps the first fault of the command line.
+void refuse(CommandLine& line, const std::string& error) {
+  if (line.error.empty()) {
+    line.error = error + "\n";
   }
 }
 
-// Takes `option` into `line`; false when it is none of the tool's. `next`
-// is the argument after it, which an option that takes a value uses when
-// it has none of its own (`--name IDENT`), or null.
-bool take_option(const std::string& option, const Argument* next, CommandLine& line,
-                 bool& took_next) {
-  took_next = false;
-  if (option.compare(0, 7, "--name=") == 0) {
-    take_array_name(option.substr(7), line);
-  } else if (option == "--name") {
-    if (next == nullptr) {
-      line.error = line.error.empty() ? "mivo: --name needs an identifier\n" : line.error;
-    } else {
-      take_array_name(next->text, line);
-      took_next = true;
-    }
-  } else if (option == "--header") {
-    line.header = true;
-  } else if (option == "--help" || option == "-h") {
-    line.help = true;
-  } else if (option == "--version") {
-    line.version = true;
-  } else if (option == "--best") {
-    line.best = true;
-  } else if (option == "--quiet" || option == "-q") {
-    line.quiet = true;
-  } else {
-    return false;
+void take_array_name(CommandLine& line, const std::string& name) {
+  line.header = true;
+  line.array_name = name;
+  const std::string refusal = refusal_of(name);
+  if (!refusal.empty()) {
+    refuse(line, "mivo: '" + name + "' cannot name the array: " + refusal);
   }
-  return true;
+}
+
+struct Option {
+  // '\0' for an option with no short form.
+  char short_name;
+  const char* long_name;
+  // What the value is called in the help, or null for an option that
+  // takes none.
+  const char* value;
+  void (*take)(CommandLine& line, const std::string& value);
+  // The help's lines for it, '\n' between them.
+  const char* help;
+};
+
+// Every option, in the order of the help.
+const Option kOptions[] = {
+    {'\0', "best", nullptr, [](CommandLine& l, const std::string&) { l.best = true; },
+     "write the smallest stream that decodes to NAME with\n"
+     "matches that copy only bytes already decoded: none\n"
+     "reaches before the first byte (one may repeat the bytes\n"
+     "it makes)"},
+    {'\0', "header", nullptr, [](CommandLine& l, const std::string&) { l.header = true; },
+     "also write NAME.h: the stream as a C array named after\n"
+     "NAME's file name, with macros for its size and the size it\n"
+     "decodes to"},
+    {'\0', "name", "IDENT", take_array_name,
+     "name that array IDENT (one NAME only; implies --header)"},
+    {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
+     "decode each STREAM instead: NAME.enc into NAME, any other\n"
+     "name into STREAM.dec, never over an existing file"},
+    {'f', "force", nullptr, [](CommandLine& l, const std::string&) { l.force = true; },
+     "with -d, replace an existing file"},
+    {'O', "output-dir", "DIR",
+     [](CommandLine& l, const std::string& dir) {
+       l.output_dir = dir;
+       l.output_dir_given = true;
+     },
+     "write every output into the folder DIR, which must exist,\n"
+     "under the base name of its input"},
+    {'q', "quiet", nullptr, [](CommandLine& l, const std::string&) { l.quiet = true; },
+     "print no phase lines and no warning, only the lines of a\n"
+     "phase that fails"},
+    {'h', "help", nullptr, [](CommandLine& l, const std::string&) { l.help = true; },
+     "print this help and exit"},
+    {'\0', "version", nullptr, [](CommandLine& l, const std::string&) { l.version = true; },
+     "print the version and exit"},
+};
+
+const Option* find_long(const std::string& name) {
+  for (const Option& o : kOptions) {
+    if (name == o.long_name) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+const Option* find_short(char name) {
+  for (const Option& o : kOptions) {
+    if (o.short_name != '\0' && name == o.short_name) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+// Reads the option `text` (it starts with '-'); one that takes a value
+// and has none of its own takes the next argument, and then `i` moves on.
+void read_option(const std::string& text, const std::vector<Argument>& arguments, std::size_t& i,
+                 CommandLine& line) {
+  const auto value_after = [&](const Option& o, const std::string& shown) {
+    if (i + 1 < arguments.size()) {
+      o.take(line, arguments[++i].text);
+    } else {
+      refuse(line,
+             "mivo: " + shown + " needs " + (o.value[0] == 'D' ? "a folder" : "an identifier"));
+    }
+  };
+  if (text[1] == '-') {
+    const std::size_t equals = text.find('=');
+    const Option* const o = find_long(text.substr(2, equals - 2));
+    if (o == nullptr || (o->value == nullptr && equals != std::string::npos)) {
+      refuse(line, "mivo: unknown option '" + text + "'");
+    } else if (o->value == nullptr) {
+      o->take(line, "");
+    } else if (equals != std::string::npos) {
+      o->take(line, text.substr(equals + 1));
+    } else {
+      value_after(*o, text);
+    }
+    return;
+  }
+  for (std::size_t k = 1; k < text.size(); ++k) {
+    const Option* const o = find_short(text[k]);
+    if (o == nullptr) {
+      refuse(line, "mivo: unknown option '" + text + "'");
+      return;
+    }
+    if (o->value == nullptr) {
+      o->take(line, "");
+    } else if (k + 1 < text.size()) {
+      o->take(line, text.substr(k + 1));
+      return;
+    } else {
+      value_after(*o, std::string("-") + text[k]);
+    }
+  }
 }
 
 }  // namespace
@@ -81,62 +141,68 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& text = arguments[i].text;
-    const Argument* const next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-    bool took_next = false;
     if (options_ended || text.size() < 2 || text[0] != '-') {
       line.names.push_back(arguments[i]);
     } else if (text == "--") {
       options_ended = true;
-    } else if (!take_option(text, next, line, took_next) && line.error.empty()) {
-      line.error = "mivo: unknown option '" + text + "'\n";
+    } else {
+      read_option(text, arguments, i, line);
     }
-    i += took_next ? 1 : 0;
   }
-  if (!line.array_name.empty() && line.names.size() > 1 && line.error.empty()) {
-    line.error = "mivo: --name names the array of one NAME\n";
+  if (!line.array_name.empty() && line.names.size() > 1) {
+    refuse(line, "mivo: --name names the array of one NAME");
+  }
+  if (line.decode && (line.best || line.header)) {
+    refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
+  }
+  if (line.force && !line.decode) {
+    refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");
+  }
+  if (line.output_dir.empty() && line.output_dir_given) {
+    refuse(line, "mivo: -O needs a folder");
   }
   return line;
 }
 
-int run_tool(const std::vector<Argument>& arguments) {
-  const CommandLine line = read_command_line(arguments);
-  if (!line.error.empty()) {
-    say_verbatim(line.error);
-    say(std::string(kSynopsis) + kTryHelp);
-    return 1;
-  }
-  if (line.help) {
-    say(std::string(kSynopsis) + kHelp);
-    return 0;
-  }
-  if (line.version) {
-    say(kVersion);
-    return 0;
-  }
-  if (line.names.empty()) {
-    say(text::usage);
-    return 1;
-  }
-  remove_outputs_on_interruption();
-  const BufferCall encoder = line.best ? mivo_encode_buffer_best : mivo_encode_buffer;
-  const bool several = line.names.size() > 1;
-  Lines lines(line.quiet);
-  bool all_packed = true;
-  for (const Argument& name : line.names) {
-    if (several) {
-      lines.name(name.text);
+std::string help_text() {
+  std::string text =
+      "Compresses each NAME into NAME.enc, lists NAME.enc as array constants in\n"
+      "NAME.txt and decompresses NAME.enc into NAME.dec, to compare with NAME.\n"
+      "\n";
+  // Each option's help starts in this column, on a line of its own when
+  // the option is wider.
+  constexpr std::size_t kColumn = 16;
+  for (const Option& o : kOptions) {
+    const std::string dash = o.short_name != '\0' ? std::string("-") + o.short_name : "";
+    const std::string value = o.value != nullptr ? o.value : "";
+    std::string head = "  ";
+    if (!dash.empty()) {
+      head.append(dash).append(value.empty() ? "" : " ").append(value).append(", ");
     }
-    if (!name.intact) {
-      lines.begin(text::compressing);
-      lines.failed(text::input_open_failed);
-      all_packed = false;
-    } else {
-      std::string array;
-      if (line.header) {
-        array = line.array_name.empty() ? array_name_for(name.text) : line.array_name;
+    head.append("--").append(o.long_name).append(value.empty() ? "" : "=").append(value) += ' ';
+    for (const char* part = o.help; *part != '\0';) {
+      const char* end = std::strchr(part, '\n');
+      end = end != nullptr ? end : part + std::strlen(part);
+      if (head.size() > kColumn) {
+        head.back() = '\n';
+        text += head;
+        head.clear();
       }
-      all_packed = pack(Names(name.text), encoder, array, lines) && all_packed;
+      head.resize(kColumn, ' ');
+      text += head + std::string(part, end) + "\n";
+      head.clear();
+      part = *end == '\0' ? end : end + 1;
     }
   }
-  return all_packed ? 0 : 1;
+  return text +
+         "  --            every later argument is a NAME, even one that starts with\n"
+         "                '-'\n"
+         "\n"
+         "Options may come anywhere before \"--\"; \"-\" alone is a NAME.\n"
+         "With more than one NAME, the lines of each file follow a line\n"
+         "\"==> NAME <==\". A file that fails does not stop the others; a line\n"
+         "\"mivo: FILE: REASON\" on standard error says why, and a stream larger\n"
+         "than its input gets a warning there.\n"
+         "Exit status: 0 when every file was packed (or decoded) and every line was\n"
+         "printed, 1 otherwise.\n";
 }

@@ -1,5 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-// The command line: its options, its names, and the run over every name.
+// The command line: its options, read from one table that also writes the
+// help, and its names.
 #ifndef MIVO_COMMAND_LINE_H
 #define MIVO_COMMAND_LINE_H
 
@@ -15,27 +16,35 @@ struct Argument {
 };
 
 // Options may come anywhere before "--"; every argument after it, every
-// other argument, and "-" alone are names.
+// other argument, and "-" alone are names. Short options may share one
+// argument ("-qd").
 struct CommandLine {
   bool help = false;
   bool version = false;
   bool best = false;
   bool quiet = false;
-  // Whether to write NAME.h, and the name of its array when one was chosen
-  // (--name, which implies --header); empty for the one made from NAME.
+  // Decode each name, a stream, rather than pack it (-d), and replace an
+  // existing output then (-f).
+  bool decode = false;
+  bool force = false;
+  // Whether to write NAME.h; its array's name when one was chosen (--name,
+  // which implies --header), else empty for the one made from NAME.
   bool header = false;
   std::string array_name;
+  // The folder every output goes to (-O), or empty for each input's own.
+  std::string output_dir;
+  bool output_dir_given = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
-  // nothing is.
+  // nothing is. The first fault found is the one told.
   std::string error;
 };
 
 CommandLine read_command_line(const std::vector<Argument>& arguments);
 
-// The whole tool over the arguments after the program's own name: 0 when
-// every name was packed (and for --help and --version), 1 for the usage
-// line, a command line in error, and when any name failed.
-int run_tool(const std::vector<Argument>& arguments);
+// The synopsis, and the help that follows it for --help; both ASCII, so
+// that they read the same in every console encoding.
+extern const char kSynopsis[];
+std::string help_text();
 
 #endif

@@ -8,7 +8,9 @@
 #endif
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +36,9 @@ constexpr Glyph kGlyphs[] = {
 std::atomic<bool> line_open{false};
 static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may only read lock-free atomics");
+
+// Why a write to standard output failed, the first time one did.
+std::string lost_reason;
 
 }  // namespace
 
@@ -81,11 +86,26 @@ void say_verbatim(const std::string& bytes) {
   if (!bytes.empty() && !ends_a_line) {
     line_open = true;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if ((std::fflush(stdout) != 0 || !wrote) && lost_reason.empty()) {
+    lost_reason = std::strerror(errno);
+  }
   if (ends_a_line) {
     line_open = false;
   }
+}
+
+void tell(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool output_lost(std::string& reason) {
+  if (std::fflush(stdout) != 0 && lost_reason.empty()) {
+    lost_reason = std::strerror(errno);
+  }
+  reason = lost_reason;
+  return !lost_reason.empty();
 }
 
 void end_a_cut_line() {
@@ -127,12 +147,19 @@ void Lines::done(const std::string& result) const {
   }
 }
 
-void Lines::failed(const char* failure) {
+void Lines::failed(const Failure& failure) {
   if (quiet_) {
     say_verbatim(name_line_);
     name_line_.clear();
-    say(start_ + failure);
+    say(start_ + failure.line);
   } else {
-    say(failure);
+    say(failure.line);
+  }
+  tell("mivo: " + failure.file + ": " + failure.reason + "\n");
+}
+
+void Lines::warn(const std::string& file, const std::string& text) const {
+  if (!quiet_) {
+    tell("mivo: " + file + ": warning: " + text + "\n");
   }
 }

@@ -38,6 +38,13 @@ void say(const std::string& utf8);
 // name as the system handed it over, unconverted and at once.
 void say_verbatim(const std::string& bytes);
 
+// Writes bytes to standard error at once: the lines that say which file
+// failed and why, and warnings.
+void tell(const std::string& bytes);
+
+// Whether a write to standard output has failed during the run, and why.
+bool output_lost(std::string& reason);
+
 // Ends a line that was begun and not ended, for a run that an interruption
 // ends, so that what follows on the console starts a line of its own. Safe
 // in a signal handler and on another thread. A signal in the instant a line
@@ -45,11 +52,20 @@ void say_verbatim(const std::string& bytes);
 // end.
 void end_a_cut_line();
 
+// A phase's failure: its console line, and the file and the system's
+// reason that standard error names.
+struct Failure {
+  const char* line = nullptr;
+  std::string file;
+  std::string reason;
+};
+
 // The lines of a run over its names. Each phase begins its line with its
 // start text and ends it with its result or its failure. Quiet, only the
 // line of a phase that fails is printed, whole, after the name's line when
 // several names are given, so that a build log shows a failure and which
-// file it was, and nothing else.
+// file it was, and nothing else. File names are as the system handed them
+// over.
 class Lines {
  public:
   explicit Lines(bool quiet) : quiet_(quiet) {}
@@ -59,7 +75,11 @@ class Lines {
   void name(const std::string& verbatim);
   void begin(const char* start);
   void done(const std::string& result) const;
-  void failed(const char* failure);
+  // The failure's console line, and "mivo: FILE: REASON" on standard
+  // error, quiet or not.
+  void failed(const Failure& failure);
+  // "mivo: FILE: warning: TEXT" on standard error, unless quiet.
+  void warn(const std::string& file, const std::string& text) const;
 
  private:
   bool quiet_;

@@ -3,34 +3,145 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
+
+#include "listing.h"
 
 namespace {
 
-// Keywords of C (up to C23) and C++ (up to C++20), the alternative tokens,
-// and the names of objects and macros of the standard headers that a
-// program including this one might also include, each between spaces.
-constexpr char kTaken[] =
+// Keywords of C (up to C23) and C++ (up to C++20) and the alternative
+// tokens, each between spaces.
+constexpr char kKeywords[] =
     " _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32 _Decimal64 "
     "_Generic _Imaginary _Noreturn _Static_assert _Thread_local alignas alignof and "
-    "and_eq asm assert auto bitand bitor bool break case catch char char16_t char32_t "
-    "char8_t class co_await co_return co_yield compl complex concept const const_cast "
-    "consteval constexpr constinit continue decltype default delete do double "
-    "dynamic_cast else enum errno explicit export extern false float for friend goto I "
-    "if imaginary inline int long main mutable namespace new noexcept noreturn not "
-    "not_eq nullptr offsetof operator or or_eq private protected public register "
-    "reinterpret_cast requires restrict return short signed sizeof static static_assert "
-    "static_cast stderr stdin stdout struct switch template this thread_local throw true "
-    "try typedef typeid typename typeof typeof_unqual union unsigned using virtual void "
-    "volatile wchar_t while xor xor_eq EOF NULL ";
+    "and_eq asm auto bitand bitor bool break case catch char char16_t char32_t char8_t "
+    "class co_await co_return co_yield compl concept const const_cast consteval "
+    "constexpr constinit continue decltype default delete do double dynamic_cast else "
+    "enum explicit export extern false float for friend goto if inline int long mutable "
+    "namespace new noexcept not not_eq nullptr operator or or_eq private protected "
+    "public register reinterpret_cast requires restrict return short signed sizeof "
+    "static static_assert static_cast struct switch template this thread_local throw "
+    "true try typedef typeid typename typeof typeof_unqual union unsigned using virtual "
+    "void volatile wchar_t while xor xor_eq ";
 
-bool is_taken(const std::string& text) {
-  return std::strstr(kTaken, (' ' + text + ' ').c_str()) != nullptr;
+// Names that the standard C headers (C23) declare or define, and those
+// that a C++ compiler's C library adds to them (C++ builds see the POSIX
+// and GNU names), beyond the families of reserved_families(); also main
+// and the macros that compilers predefine without an underscore.
+constexpr char kLibrary[] =
+    // <assert.h> <complex.h> <ctype.h> <errno.h> <fenv.h> <float.h> <inttypes.h>
+    " assert complex imaginary I CMPLX CMPLXF CMPLXL cabs cacos cacosh carg casin "
+    "casinh catan catanh ccos ccosh cexp cimag clog conj cpow cproj creal csin csinh "
+    "csqrt ctan ctanh isalnum isalpha isblank iscntrl isdigit isgraph islower isprint "
+    "ispunct isspace isupper isxdigit tolower toupper errno fenv_t fexcept_t "
+    "feclearexcept fegetexceptflag feraiseexcept fesetexceptflag fetestexcept "
+    "fegetround fesetround fegetenv feholdexcept fesetenv feupdateenv DECIMAL_DIG "
+    "imaxdiv_t imaxabs imaxdiv strtoimax strtoumax wcstoimax wcstoumax "
+    // <limits.h> <locale.h>
+    "CHAR_BIT SCHAR_MIN SCHAR_MAX UCHAR_MAX CHAR_MIN CHAR_MAX MB_LEN_MAX SHRT_MIN "
+    "SHRT_MAX USHRT_MAX LONG_MIN LONG_MAX ULONG_MAX LLONG_MIN LLONG_MAX ULLONG_MAX "
+    "BOOL_MAX BOOL_WIDTH CHAR_WIDTH SCHAR_WIDTH UCHAR_WIDTH SHRT_WIDTH USHRT_WIDTH "
+    "LONG_WIDTH ULONG_WIDTH LLONG_WIDTH ULLONG_WIDTH BITINT_MAXWIDTH PTRDIFF_MIN "
+    "PTRDIFF_MAX PTRDIFF_WIDTH SIZE_MAX SIZE_WIDTH WCHAR_MIN WCHAR_MAX WCHAR_WIDTH "
+    "WINT_MIN WINT_MAX WINT_WIDTH lconv setlocale localeconv "
+    // <math.h>, each function also with the suffixes f and l
+    "float_t double_t HUGE_VAL HUGE_VALF HUGE_VALL INFINITY NAN fpclassify isfinite "
+    "isinf isnan isnormal signbit isgreater isgreaterequal isless islessequal "
+    "islessgreater isunordered iseqsig issignaling iscanonical issubnormal iszero acos "
+    "asin atan atan2 cos sin tan acosh asinh atanh cosh sinh tanh exp exp2 expm1 frexp "
+    "ilogb ldexp log log10 log1p log2 logb modf scalbn scalbln cbrt fabs hypot pow sqrt "
+    "erf erfc lgamma tgamma ceil floor nearbyint rint lrint llrint round lround llround "
+    "trunc fmod remainder remquo copysign nan nextafter nexttoward fdim fmax fmin fma "
+    "j0 j1 jn y0 y1 yn gamma drem finite significand exp10 pow10 sincos "
+    // <setjmp.h> <signal.h> <stdarg.h> <stdatomic.h> <stddef.h> <stdint.h>
+    "jmp_buf setjmp longjmp sigjmp_buf sigsetjmp siglongjmp signal raise kill "
+    "va_list va_start va_arg va_end va_copy kill_dependency ptrdiff_t size_t "
+    "max_align_t NULL offsetof nullptr_t unreachable intmax_t uintmax_t intptr_t "
+    "uintptr_t "
+    // <stdio.h>
+    "FILE fpos_t BUFSIZ EOF FOPEN_MAX FILENAME_MAX L_tmpnam SEEK_CUR SEEK_END SEEK_SET "
+    "TMP_MAX stderr stdin stdout remove rename tmpfile tmpnam fclose fflush fopen "
+    "freopen setbuf setvbuf fprintf fscanf printf scanf snprintf sprintf sscanf "
+    "vfprintf vfscanf vprintf vscanf vsnprintf vsprintf vsscanf fgetc fgets fputc fputs "
+    "getc getchar gets putc putchar puts ungetc fread fwrite fgetpos fseek fsetpos "
+    "ftell rewind clearerr feof ferror perror fileno fdopen popen pclose getline "
+    "getdelim dprintf ctermid cuserid fmemopen open_memstream asprintf vasprintf "
+    // <stdlib.h>
+    "div_t ldiv_t lldiv_t EXIT_FAILURE EXIT_SUCCESS MB_CUR_MAX RAND_MAX atof atoi atol "
+    "atoll strtod strtof strtold strtol strtoll strtoul strtoull rand srand random "
+    "srandom drand48 erand48 lrand48 nrand48 mrand48 jrand48 srand48 seed48 lcong48 "
+    "aligned_alloc calloc free malloc realloc alloca abort atexit at_quick_exit exit "
+    "getenv setenv unsetenv putenv quick_exit system bsearch qsort abs labs llabs div "
+    "ldiv lldiv mblen mbtowc wctomb mbstowcs wcstombs free_sized free_aligned_sized "
+    "memalignment mkstemp mkdtemp mktemp realpath environ "
+    // <string.h> <strings.h>, which C++ builds include with it
+    "strdup strndup strtok strerror strlen strsep strsignal index rindex bcmp bcopy "
+    "bzero ffs ffsl ffsll "
+    // <threads.h> <time.h> <uchar.h> <wchar.h> <wctype.h>
+    "ONCE_FLAG_INIT TSS_DTOR_ITERATIONS once_flag call_once clock_t time_t timespec tm "
+    "CLOCKS_PER_SEC clock difftime mktime time timespec_get timespec_getres asctime "
+    "ctime gmtime localtime strftime timegm tzset tzname timezone daylight mbstate_t "
+    "mbrtoc16 c16rtomb mbrtoc32 c32rtomb mbrtoc8 c8rtomb wint_t WEOF fwprintf fwscanf "
+    "swprintf swscanf vfwprintf vfwscanf vswprintf vswscanf vwprintf vwscanf wprintf "
+    "wscanf fgetwc fgetws fputwc fputws fwide getwc getwchar putwc putwchar ungetwc "
+    "btowc wctob mbsinit mbrlen mbrtowc wcrtomb mbsrtowcs wcsrtombs wctrans_t wctype_t "
+    "iswalnum iswalpha iswblank iswcntrl iswdigit iswgraph iswlower iswprint iswpunct "
+    "iswspace iswupper iswxdigit iswctype wctype towlower towupper towctrans wctrans "
+    // <sys/types.h>, which glibc's <stdlib.h> includes for C++
+    "ssize_t off_t pid_t mode_t dev_t ino_t uid_t gid_t nlink_t blkcnt_t blksize_t "
+    "clockid_t timer_t key_t id_t useconds_t suseconds_t caddr_t daddr_t loff_t fsid_t "
+    "fd_mask fd_set register_t u_char u_short u_int u_long ushort uint ulong quad_t "
+    "u_quad_t "
+    // The program's entry, and macros predefined outside the reserved names
+    "main linux unix i386 i486 i586 i686 sun sparc mips vax hppa m68k WIN32 WIN64 WINNT "
+    "MSDOS AVR NDEBUG ";
+
+// Families of names that the standard C headers define or reserve for
+// their own future use (C17 7.31), and this project's own macros.
+const std::regex& reserved_families() {
+  static const std::regex families(
+      "(E[0-9A-Z]|SIG[A-Z_]|LC_[A-Z]|FE_|FLT_|DBL_|LDBL_|DEC[0-9A-Z]|FP_|MATH_|M_[0-9A-Z]|"
+      "PRI[a-zA-Z]|SCN[a-zA-Z]|ATOMIC_|atomic_|memory_order|TIME_|cnd_|mtx_|thrd_|tss_|"
+      "str[a-z]|mem[a-z]|wcs[a-z]|wmem[a-z]|MIVO_).*|"
+      "u?int(_least|_fast)?[0-9]+_t|U?INT(_LEAST[0-9]+|_FAST[0-9]+|[0-9]+|MAX|PTR)?_(MAX|MIN|WIDTH|"
+      "C)");
+  return families;
 }
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool listed(const char* list, const std::string& text) {
+  return std::strstr(list, (' ' + text + ' ').c_str()) != nullptr;
+}
+
+// A <math.h> function with or without the suffix f or l.
+bool is_library_name(const std::string& text) {
+  if (listed(kLibrary, text)) {
+    return true;
+  }
+  const char last = text.empty() ? '\0' : text.back();
+  return (last == 'f' || last == 'l') && listed(kLibrary, text.substr(0, text.size() - 1));
+}
+
 }  // namespace
+
+std::string refusal_of(const std::string& text) {
+  if (text.empty() || !is_letter(text[0]) ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return is_letter(c) || is_digit(c); })) {
+    return "it is no C identifier";
+  }
+  if (text[0] == '_' || text.find("__") != std::string::npos) {
+    return "C and C++ reserve it for the compiler and its library";
+  }
+  if (listed(kKeywords, text)) {
+    return "it is a keyword of C or C++";
+  }
+  if (is_library_name(text) || std::regex_match(text, reserved_families())) {
+    return "the standard C headers or a compiler define it";
+  }
+  return "";
+}
 
 std::string array_name_for(const std::string& name) {
 #ifdef _WIN32
@@ -41,10 +152,9 @@ std::string array_name_for(const std::string& name) {
   const std::string file = folder == std::string::npos ? name : name.substr(folder + 1);
   std::string id;
   for (const char c : file) {
-    const bool kept = is_letter(c) || is_digit(c);
     // Runs of '_' go too: C++ reserves every name with two in a row, and
     // C every one that starts with one at file scope.
-    if (kept && c != '_') {
+    if ((is_letter(c) || is_digit(c)) && c != '_') {
       id += c;
     } else if (!id.empty() && id.back() != '_') {
       id += '_';
@@ -53,32 +163,29 @@ std::string array_name_for(const std::string& name) {
   if (!id.empty() && id.back() == '_') {
     id.pop_back();
   }
-  if (id.empty() || is_digit(id[0]) || is_taken(id)) {
-    id = id.empty() ? "asset" : "asset_" + id;
+  // The prefix cures every refusal: none applies to a name that starts so.
+  if (id.empty()) {
+    id = "asset";
+  } else if (!refusal_of(id).empty()) {
+    id = "asset_" + id;
   }
   return id;
 }
 
-bool is_array_name(const std::string& text) {
-  return !text.empty() && is_letter(text[0]) && std::all_of(text.begin(), text.end(), [](char c) {
-    return is_letter(c) || is_digit(c);
-  }) && !is_taken(text);
-}
-
-std::string header_start(const std::string& array, std::uint64_t stream_size,
-                         std::uint64_t decoded_size) {
+std::string header_start(const HeaderOptions& options, std::uint64_t stream_size) {
+  const std::string& array = options.array;
   const std::string size = std::to_string(stream_size);
+  const std::string decoded = std::to_string(options.decoded_size);
   const std::string guard = "MIVO_ASSET_" + array + "_H";
-  return "/* " + array + ": " + size + " bytes packed by mivo, " + std::to_string(decoded_size) +
-         " unpacked. */\n"
-         "#ifndef " +
-         guard + "\n#define " + guard +
-         "\n\n"
-         "#define " +
-         array + "_SIZE " + size + "u\n#define " + array + "_DECODED_SIZE " +
-         std::to_string(decoded_size) +
-         "u\n\n"
-         "/* Defined before this header, it places the array: PROGMEM on AVR. */\n"
+  std::string text = "/* " + array + ": " + size + " bytes packed by mivo, " + decoded +
+                     " unpacked. */\n#ifndef " + guard + "\n#define " + guard + "\n\n#define " +
+                     array + "_SIZE " + size + "u\n#define " + array + "_DECODED_SIZE " + decoded +
+                     "u\n";
+  for (const std::string& line : options.extra_lines) {
+    text += line + '\n';
+  }
+  return text +
+         "\n/* Defined before this header, it places the array: PROGMEM on AVR. */\n"
          "#ifndef MIVO_ARRAY_ATTRIBUTES\n"
          "#define MIVO_ARRAY_ATTRIBUTES\n"
          "#endif\n\n"
@@ -93,4 +200,11 @@ std::string header_end(std::uint64_t stream_size) {
                            : line_ended     ? ""
                                             : "\n";
   return last + "};\n\n#endif\n";
+}
+
+std::string header_text(const HeaderOptions& options, const std::uint8_t* stream,
+                        std::size_t size) {
+  std::string text = header_start(options, size);
+  append_entries(text, stream, size, 0);
+  return text + header_end(size);
 }

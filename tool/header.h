@@ -1,31 +1,51 @@
 /* SPDX-License-Identifier: MIT */
 // The C header of an asset (NAME.h): its stream as a named array, and the
 // sizes of the stream and of what it decodes to as macros, so that firmware
-// can size its buffers at compile time.
+// can size its buffers at compile time. Pure functions of the stream's
+// bytes and the options, so that any build writes the same text.
 #ifndef MIVO_HEADER_H
 #define MIVO_HEADER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// What a header says besides its stream.
+struct HeaderOptions {
+  // The array's name: one that array_name_for gives or refusal_of accepts.
+  std::string array;
+  // The bytes the stream decodes to.
+  std::uint64_t decoded_size = 0;
+  // Lines placed as they are after the size macros, such as the macros or
+  // comments of a picture's width and layout; each a line of C without its
+  // line end.
+  std::vector<std::string> extra_lines;
+};
 
 // The array's name for the file `name` (a path is allowed): its file name
-// with every run of other characters than ASCII letters, digits and '_'
-// made one '_', and none at either end; one that would start with a digit,
-// be empty, or be a keyword of C or C++ or a name the standard headers
-// define gets the prefix "asset_". Always a C and C++ identifier.
+// with every run of other characters than ASCII letters and digits made
+// one '_', and none at either end; one that would start with a digit, be
+// empty, or be refused by refusal_of gets the prefix "asset_". Always a
+// name that refusal_of accepts.
 std::string array_name_for(const std::string& name);
 
-// Whether `text` can name the array: an identifier of C and C++ that is no
-// keyword of either, nor a name the standard headers define.
-bool is_array_name(const std::string& text);
+// Why `text` cannot name the array, as the end of a sentence ("it is a
+// keyword of C or C++"), or empty when it can: a header with it must
+// compile in C and C++ after any standard C header, so it must be an
+// identifier that is not reserved (no leading '_', no "__"), no keyword, no
+// name or reserved prefix of the standard C library, no macro a compiler
+// predefines, and none of this project's own MIVO_ names.
+std::string refusal_of(const std::string& text);
 
-// The header's text before the entries of a `stream_size`-byte stream that
-// decodes to `decoded_size` bytes, and after them. The entries are the
-// listing's, so the array has as many as the stream has bytes; C has no
-// empty array, so an empty stream's array holds one 0 after its last
-// entry, which the size macro does not count.
-std::string header_start(const std::string& array, std::uint64_t stream_size,
-                         std::uint64_t decoded_size);
+// The header's text before the entries of a `stream_size`-byte stream, and
+// after them. The entries are the listing's, so the array has as many as
+// the stream has bytes; C has no empty array, so an empty stream's array
+// holds one 0 after its last entry, which the size macro does not count.
+std::string header_start(const HeaderOptions& options, std::uint64_t stream_size);
 std::string header_end(std::uint64_t stream_size);
+
+// The whole header of the `size` bytes at `stream`.
+std::string header_text(const HeaderOptions& options, const std::uint8_t* stream, std::size_t size);
 
 #endif

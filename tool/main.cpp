@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <vector>
 
-#include "command_line.h"
+#include "run.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -9,10 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
+
 class OutputFile {
  public:
   // Text mode writes the platform's line ends.
   enum class Mode { binary, text };
+  // What becomes of a file that already has the final name: it goes when
+  // the output is opened, so that it cannot pass for this run's output
+  // (replace), or it stays and the output fails (keep).
+  enum class Older { replace, keep };
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -20,49 +26,51 @@ class OutputFile {
   // An output neither committed nor abandoned is abandoned.
   ~OutputFile();
 
-  // Removes an older file of the final name, so that it cannot pass for
-  // this run's output, and opens a new temporary file beside it. Null when
-  // either fails; a folder under the final name is never removed.
-  std::FILE* open(const std::string& final_name, Mode mode);
+  // Opens a new temporary file beside `final_name` with the permission
+  // bits `permissions` less the umask, after dealing with an older file of
+  // the final name as `older` says. Null with the reason when that fails;
+  // a folder under the final name is never removed.
+  std::FILE* open(const std::string& final_name, Mode mode, Older older, unsigned permissions,
+                  std::string& reason);
 
   // Flushes and closes the file and renames it to its final name. False
-  // when any of that fails, and then no file of it is left.
-  bool commit();
+  // with the reason when any of that fails, and then no file of it is
+  // left.
+  bool commit(std::string& reason);
 
   // Closes the file and removes it.
   void abandon();
 
- private:
-  // Removes an older file of the final name; false when one stays (a
-  // folder, or a file that cannot be removed).
-  bool remove_older() const;
+  // The file under the final name once committed.
+  const platform::FileId& id() const { return id_; }
+  const std::string& final_name() const { return final_name_; }
 
-  // Names as the system's file functions take them: UTF-16 on Windows.
-#ifdef _WIN32
-  using NativeName = std::wstring;
-#else
-  using NativeName = std::string;
-#endif
+  // Commits `first`, then `second`, with no interruption between; when the
+  // second fails, the first goes again, so both stand or neither does,
+  // unless the process is killed between the two renames.
+  friend bool commit_together(OutputFile& first, OutputFile& second, std::string& reason);
+
+ private:
+  bool commit_held(std::string& reason);
+
   std::FILE* file_ = nullptr;
-  NativeName final_name_;
-  NativeName temporary_name_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
+  Older older_ = Older::replace;
+  std::string final_name_;
+  std::string temporary_name_;
+  platform::FileId id_;
   // Where the interruption handler finds the temporary name.
   int slot_ = -1;
-#endif
 };
 
 // Removes the file `name`, so that it cannot pass for an output of this
-// run; false when a file stays under that name. A folder is left alone, as
-// nothing could take it for one.
-bool remove_stale(const std::string& name);
+// run; false with the reason when a file stays under that name. A folder
+// is left alone, as nothing could take it for one.
+bool remove_stale(const std::string& name, std::string& reason);
 
-// From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break and
-// closing the console) first remove every open output's temporary file and
-// then end the run as the signal would have ended it. A signal that was
-// ignored when the tool started stays ignored.
+// From now on an interruption (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl-C,
+// Ctrl-Break and closing the console) first removes every open output's
+// temporary file and then ends the run as the signal would have ended it.
+// A signal that was ignored when the tool started stays ignored.
 void remove_outputs_on_interruption();
 
 #endif

@@ -4,187 +4,317 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "console.h"
 #include "decoder.h"
-#include "encoder.h"
 #include "header.h"
-#include "output_file.h"
-#include "pump.h"
+#include "listing.h"
+#include "platform.h"
 #include "report.h"
 
 namespace {
 
-// How a phase ended: the console line of its failure, or null once its
-// output is complete (and not yet committed).
+constexpr char kReplaced[] = "replaced by another program during this run";
+
+std::string base_name(const std::string& name) {
+  const std::size_t folder = name.find_last_of(platform::folder_separators());
+  return folder == std::string::npos ? name : name.substr(folder + 1);
+}
+
+// How a phase ended: its failure, if any, and its numbers.
 struct Outcome {
-  const char* failure = nullptr;
-  std::uint64_t total = 0;
-  // The bytes read.
-  std::uint64_t consumed = 0;
+  Failure failure;
+  PhaseCounts sizes;
 };
 
-// What the compression hands on to the listing.
+// An output under its final name.
+struct Made {
+  std::string name;
+  platform::FileId id;
+};
+
+// What the compression hands on to the later phases: its numbers, the
+// stream's file, which they read again, and the outputs made from it.
 struct Packed {
-  std::uint64_t size = 0;
-  std::uint64_t input_size = 0;
+  PhaseCounts sizes;
+  platform::FileId stream;
+  std::vector<Made> made;
 };
 
-// Opens a file to read it in blocks of the caller's: without a buffer of
-// its own, each block is one read straight into the caller's, and the C
-// library need not ask the system how large a buffer would suit it.
-std::FILE* open_unbuffered(const std::string& name) {
-  std::FILE* const file = std::fopen(name.c_str(), "rb");
-  if (file != nullptr) {
-    std::setvbuf(file, nullptr, _IONBF, 0);
+// Removes every output made from a stream that another program has
+// replaced, unless that program has replaced the output too.
+Failure replaced(const Names& names, const Packed& packed) {
+  std::string ignored;
+  for (const Made& made : packed.made) {
+    if (platform::id_of(made.name) == made.id) {
+      platform::remove_file(made.name, ignored);
+    }
+  }
+  return {text::packed_open_failed, names.packed, kReplaced};
+}
+
+// Opens `name` to read, which must be the file `expected` when that is
+// known; null with the failure `open_failed` otherwise.
+std::FILE* open_source(const std::string& name, const platform::FileId& expected,
+                       const char* open_failed, Failure& failure) {
+  std::string reason;
+  std::FILE* const file = platform::open_to_read(name, reason);
+  if (file != nullptr && expected.known && platform::id_of(file) != expected) {
+    std::fclose(file);
+    failure = {open_failed, name, kReplaced};
+    return nullptr;
+  }
+  if (file == nullptr) {
+    failure = {open_failed, name, reason};
   }
   return file;
 }
 
-// Runs `call` from the file `from` into `output`, opened under `to`; the
-// common body of both codec phases. It prints nothing, and the caller
-// commits or abandons the output.
-Outcome run_codec(BufferCall call, const std::string& from, const char* open_failed,
-                  const char* read_failed, OutputFile& output, const std::string& to) {
-  std::FILE* const source = open_unbuffered(from);
+// Runs `call` from the file `from` into `output`, opened under `to` with
+// the permission bits of `from`; the common body of both codec phases. It
+// prints nothing, and the caller commits or abandons the output.
+Outcome run_codec(BufferCall call, const std::string& from, const platform::FileId& expected,
+                  const char* open_failed, const char* read_failed, OutputFile& output,
+                  const std::string& to, OutputFile::Older older) {
+  Outcome outcome;
+  std::FILE* const source = open_source(from, expected, open_failed, outcome.failure);
   if (source == nullptr) {
-    return {open_failed};
+    return outcome;
   }
-  std::FILE* const sink = output.open(to, OutputFile::Mode::binary);
+  std::string reason;
+  std::FILE* const sink =
+      output.open(to, OutputFile::Mode::binary, older, platform::permissions_of(source), reason);
   if (sink == nullptr) {
     std::fclose(source);
-    return {text::output_open_failed};
+    outcome.failure = {text::output_open_failed, to, reason};
+    return outcome;
   }
   const PumpResult r = pump_file(call, source, sink);
+  // Asked before the close, which may change it.
+  reason = platform::errno_reason();
   std::fclose(source);
   if (r.error == PumpError::read) {
-    return {read_failed};
+    outcome.failure = {read_failed, from, reason};
+  } else if (r.error == PumpError::write) {
+    outcome.failure = {text::output_write_failed, to, reason};
   }
-  if (r.error == PumpError::write) {
-    return {text::output_write_failed};
-  }
-  return {nullptr, r.total, r.consumed};
+  outcome.sizes = r;
+  return outcome;
 }
 
-// Gives a complete output its final name and prints how the phase ended,
-// its result being `done`.
-bool finish(Outcome outcome, OutputFile& output, const std::string& done, Lines& lines) {
-  if (outcome.failure == nullptr && !output.commit()) {
-    outcome.failure = text::output_write_failed;
-  }
-  if (outcome.failure != nullptr) {
+// Prints how a phase ended, its result being `done`, once its outputs are
+// committed; abandons them when it failed.
+bool finish(const Failure& failure, OutputFile& output, const std::string& done, Lines& lines) {
+  if (failure.line != nullptr) {
     output.abandon();
-    lines.failed(outcome.failure);
+    lines.failed(failure);
     return false;
   }
   lines.done(done);
   return true;
 }
 
-// Writes the listing of `source`, a stream of `packed.size` bytes, to
-// `listing`, and the header with the array `array` to `header` unless it is
-// null; the console line of a failure, or null.
-const char* write_listing(std::FILE* source, std::FILE* listing, std::FILE* header,
-                          const std::string& array, const Packed& packed) {
+// Commits `output` (and `header` unless it is null), made from the stream
+// `packed`, and checks that the stream still stands: an output beside
+// another program's stream would not belong there, so every output of
+// this run goes again then.
+void commit_beside(const Names& names, Packed& packed, OutputFile& output, OutputFile* header,
+                   Failure& failure) {
+  std::string reason;
+  const bool committed =
+      header != nullptr ? commit_together(output, *header, reason) : output.commit(reason);
+  if (!committed) {
+    failure = {text::output_write_failed, output.final_name(), reason};
+    return;
+  }
+  packed.made.push_back({output.final_name(), output.id()});
+  if (header != nullptr) {
+    packed.made.push_back({header->final_name(), header->id()});
+  }
+  if (platform::id_of(names.packed) != packed.stream) {
+    failure = replaced(names, packed);
+  }
+}
+
+// Writes the listing of `source`, the stream `packed`, to `listing`, and
+// the header to `header` unless it is null.
+Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing, std::FILE* header,
+                      const HeaderOptions& options, const Packed& packed) {
   // Not zeroed first: fread fills what is used.
   constexpr std::size_t kBlock = 1 << 15;
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
-  const auto put = [](std::FILE* sink, const char* data, std::size_t size) {
-    return sink == nullptr || size == 0 || std::fwrite(data, 1, size, sink) == size;
+  Failure failure;
+  const auto put = [&failure](std::FILE* sink, const std::string& name, const char* data,
+                              std::size_t size) {
+    if (failure.line == nullptr && sink != nullptr && size != 0 &&
+        std::fwrite(data, 1, size, sink) != size) {
+      failure = {text::output_write_failed, name, platform::errno_reason()};
+    }
   };
+  const std::uint64_t size = packed.sizes.total;
   // The listing's first line goes out with its first entries, which the
   // header takes from after that line.
-  std::string text = listing_header(packed.size);
+  std::string text = listing_start(size);
   std::size_t header_skips = text.size();
   // Room for the entries of a block, or of a small stream's every byte.
-  text.reserve(text.size() + 6 * std::size_t(packed.size < kBlock ? packed.size : kBlock));
-  bool wrote = true;
-  if (header != nullptr) {
-    const std::string start = header_start(array, packed.size, packed.input_size);
-    wrote = put(header, start.data(), start.size());
-  }
+  text.reserve(text.size() + 6 * std::size_t(size < kBlock ? size : kBlock));
+  const std::string start = header != nullptr ? header_start(options, size) : std::string();
+  put(header, names.header, start.data(), start.size());
   std::uint64_t index = 0;
   std::size_t n = 0;
   do {
     // A read that came short has seen the end; another would find it again.
-    n = wrote && std::feof(source) == 0 ? std::fread(block.get(), 1, kBlock, source) : 0;
+    n = failure.line == nullptr && std::feof(source) == 0
+            ? std::fread(block.get(), 1, kBlock, source)
+            : 0;
+    if (n == 0 && std::ferror(source) != 0) {
+      return {text::packed_read_failed, names.packed, platform::errno_reason()};
+    }
     append_entries(text, block.get(), n, index);
     index += n;
-    wrote = wrote && put(listing, text.data(), text.size()) &&
-            put(header, text.data() + header_skips, text.size() - header_skips);
+    put(listing, names.listing, text.data(), text.size());
+    put(header, names.header, text.data() + header_skips, text.size() - header_skips);
     text.clear();
     header_skips = 0;
   } while (n > 0);
-  if (header != nullptr) {
-    const std::string end = header_end(index);
-    wrote = wrote && put(header, end.data(), end.size());
+  if (failure.line == nullptr && index != size) {
+    return {text::packed_read_failed, names.packed, kReplaced};
   }
-  if (std::ferror(source) != 0) {
-    return text::packed_read_failed;
-  }
-  return wrote ? nullptr : text::output_write_failed;
+  const std::string end = header != nullptr ? header_end(index) : std::string();
+  put(header, names.header, end.data(), end.size());
+  return failure;
 }
 
 bool compress(const Names& names, BufferCall encoder, bool header, Packed& packed, Lines& lines) {
   lines.begin(text::compressing);
   OutputFile output;
-  Outcome run = run_codec(encoder, names.input, text::input_open_failed, text::input_read_failed,
-                          output, names.packed);
+  Outcome run =
+      run_codec(encoder, names.input, {}, text::input_open_failed, text::input_read_failed, output,
+                names.packed, OutputFile::Older::replace);
   // The files made from an older stream go before the new one takes its
   // name, so that however the run ends, none stands beside a stream it was
   // not made from.
-  if (run.failure == nullptr && !(remove_stale(names.listing) && remove_stale(names.unpacked) &&
-                                  (!header || remove_stale(names.header)))) {
-    run.failure = text::output_open_failed;
+  std::string reason;
+  for (const std::string* const stale : {&names.listing, &names.unpacked, &names.header}) {
+    if (run.failure.line == nullptr && (stale != &names.header || header) &&
+        !remove_stale(*stale, reason)) {
+      run.failure = {text::output_open_failed, *stale, reason};
+    }
   }
-  packed.size = run.total;
-  packed.input_size = run.consumed;
-  return finish(run, output, fill_size(text::done_size, run.total), lines);
-}
-
-bool list(const Names& names, const Packed& packed, const std::string& array, Lines& lines) {
-  lines.begin(text::listing);
-  std::FILE* const source = open_unbuffered(names.packed);
-  if (source == nullptr) {
-    lines.failed(text::packed_open_failed);
+  if (run.failure.line == nullptr && !output.commit(reason)) {
+    run.failure = {text::output_write_failed, names.packed, reason};
+  }
+  packed = {run.sizes, output.id(), {}};
+  if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
-  // Text mode: line ends are the platform's own.
-  OutputFile listing;
-  OutputFile header;
-  std::FILE* const sink = listing.open(names.listing, OutputFile::Mode::text);
-  std::FILE* const header_sink =
-      array.empty() ? nullptr : header.open(names.header, OutputFile::Mode::text);
-  if (sink == nullptr || (!array.empty() && header_sink == nullptr)) {
-    std::fclose(source);
-    lines.failed(text::output_open_failed);
-    return false;
-  }
-  const char* failure = write_listing(source, sink, header_sink, array, packed);
-  std::fclose(source);
-  // Both files or neither: a listing whose header failed goes again.
-  if (failure == nullptr && header_sink != nullptr && !header.commit()) {
-    failure = text::output_write_failed;
-  }
-  if (!finish({failure}, listing, text::done, lines)) {
-    remove_stale(names.header);
-    return false;
+  if (run.sizes.total > run.sizes.consumed) {
+    lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
+                                "% larger than the input");
   }
   return true;
 }
 
-bool decompress(const Names& names, Lines& lines) {
+HeaderOptions with_decoded_size(HeaderOptions options, std::uint64_t decoded_size) {
+  options.decoded_size = decoded_size;
+  return options;
+}
+
+bool list(const Names& names, Packed& packed, const PackOptions& options, Lines& lines) {
+  lines.begin(text::listing);
+  Failure failure;
+  std::FILE* const source =
+      open_source(names.packed, packed.stream, text::packed_open_failed, failure);
+  if (source == nullptr) {
+    lines.failed(failure);
+    return false;
+  }
+  const unsigned permissions = platform::permissions_of(source);
+  // Text mode: line ends are the platform's own.
+  OutputFile listing;
+  OutputFile header;
+  std::string reason;
+  std::FILE* const sink = listing.open(names.listing, OutputFile::Mode::text,
+                                       OutputFile::Older::replace, permissions, reason);
+  std::FILE* const header_sink = sink == nullptr || !options.header
+                                     ? nullptr
+                                     : header.open(names.header, OutputFile::Mode::text,
+                                                   OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr || (options.header && header_sink == nullptr)) {
+    std::fclose(source);
+    lines.failed(
+        {text::output_open_failed, sink == nullptr ? names.listing : names.header, reason});
+    return false;
+  }
+  failure = write_listing(source, names, sink, header_sink,
+                          with_decoded_size(options.header_options, packed.sizes.consumed), packed);
+  std::fclose(source);
+  // The listing and the header stand together or not at all.
+  if (failure.line == nullptr) {
+    commit_beside(names, packed, listing, options.header ? &header : nullptr, failure);
+  }
+  header.abandon();
+  return finish(failure, listing, text::done, lines);
+}
+
+bool decompress(const Names& names, Packed& packed, Lines& lines) {
   lines.begin(text::decompressing);
   OutputFile unpacked;
-  const Outcome run = run_codec(mivo_decode_buffer, names.packed, text::packed_open_failed,
-                                text::packed_read_failed, unpacked, names.unpacked);
-  return finish(run, unpacked, fill_size(text::done_size, run.total), lines);
+  Outcome run =
+      run_codec(mivo_decode_buffer, names.packed, packed.stream, text::packed_open_failed,
+                text::packed_read_failed, unpacked, names.unpacked, OutputFile::Older::replace);
+  if (run.failure.line == nullptr) {
+    commit_beside(names, packed, unpacked, nullptr, run.failure);
+  } else if (run.failure.reason == kReplaced) {
+    run.failure = replaced(names, packed);
+  }
+  return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
 
 }  // namespace
 
-bool pack(const Names& names, BufferCall encoder, const std::string& array, Lines& lines) {
+std::string output_base(const std::string& input, const std::string& output_dir) {
+  if (output_dir.empty()) {
+    return input;
+  }
+  const char last = output_dir.back();
+  const bool separated = std::string(platform::folder_separators()).find(last) != std::string::npos;
+  return output_dir + (separated ? "" : "/") + base_name(input);
+}
+
+Names::Names(const std::string& input, const std::string& output_dir)
+    : input(input),
+      packed(output_base(input, output_dir) + ".enc"),
+      listing(output_base(input, output_dir) + ".txt"),
+      unpacked(output_base(input, output_dir) + ".dec"),
+      header(output_base(input, output_dir) + ".h") {}
+
+bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Packed packed;
-  return compress(names, encoder, !array.empty(), packed, lines) &&
-         list(names, packed, array, lines) && decompress(names, lines);
+  return compress(names, options.encoder, options.header, packed, lines) &&
+         list(names, packed, options, lines) && decompress(names, packed, lines);
+}
+
+std::string decoded_name(const std::string& stream, const std::string& output_dir) {
+  const std::string base = output_base(stream, output_dir);
+  const std::size_t n = base_name(base).size();
+  constexpr std::size_t kSuffix = 4;
+  if (n > kSuffix && base.compare(base.size() - kSuffix, kSuffix, ".enc") == 0) {
+    return base.substr(0, base.size() - kSuffix);
+  }
+  return base + ".dec";
+}
+
+bool unpack(const std::string& stream, const std::string& output, OutputFile::Older older,
+            Lines& lines) {
+  lines.begin(text::decompressing);
+  OutputFile unpacked;
+  Outcome run = run_codec(mivo_decode_buffer, stream, {}, text::packed_open_failed,
+                          text::packed_read_failed, unpacked, output, older);
+  std::string reason;
+  if (run.failure.line == nullptr && !unpacked.commit(reason)) {
+    run.failure = {text::output_write_failed, output, reason};
+  }
+  return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }

@@ -1,23 +1,21 @@
 /* SPDX-License-Identifier: MIT */
-// The three phases that pack one file: compression, listing and
-// decompression, in order.
+// The three phases that pack one file (compression, listing and
+// decompression, in order) and the decoding of a stream of one's own.
 #ifndef MIVO_PHASES_H
 #define MIVO_PHASES_H
 
 #include <string>
 
 #include "console.h"
+#include "header.h"
+#include "output_file.h"
 #include "pump.h"
 
-// The input and the three files made from it; each suffix is appended to
-// the whole argument, so data.bin gives data.bin.enc.
+// The input and the files made from it; each suffix is appended to the
+// whole argument, so data.bin gives data.bin.enc. With an output folder,
+// the files go there under the input's base name.
 struct Names {
-  explicit Names(const std::string& input)
-      : input(input),
-        packed(input + ".enc"),
-        listing(input + ".txt"),
-        unpacked(input + ".dec"),
-        header(input + ".h") {}
+  Names(const std::string& input, const std::string& output_dir);
   std::string input;
   std::string packed;
   std::string listing;
@@ -25,14 +23,36 @@ struct Names {
   std::string header;
 };
 
-// The three phases with `encoder` (mivo_encode_buffer or mivo_encode_buffer_best), the
-// listing also writing NAME.h with the array `array` unless it is empty;
-// false when one failed, and then the later ones did not run. Each phase
-// puts its line to `lines`, opens and closes its own files on every path,
-// and its output stands under its final name only once it is complete: a
-// phase that fails leaves none, not even an older one. Once the new
-// NAME.enc stands, no older NAME.txt or NAME.dec does (nor NAME.h when it
-// is written), whatever ends the run.
-bool pack(const Names& names, BufferCall encoder, const std::string& array, Lines& lines);
+// Where the files made from `input` go, less their suffix: `input` itself,
+// or its base name in `output_dir` unless that is empty.
+std::string output_base(const std::string& input, const std::string& output_dir);
+
+struct PackOptions {
+  // mivo_encode_buffer or mivo_encode_buffer_best.
+  BufferCall encoder = nullptr;
+  // Whether the listing also writes NAME.h, and what it says then besides
+  // the stream; the decoded size is the compression's.
+  bool header = false;
+  HeaderOptions header_options;
+};
+
+// The three phases; false when one failed, and then the later ones did not
+// run. Each phase puts its line to `lines`, opens and closes its own files
+// on every path, and its output stands under its final name only once it
+// is complete: a phase that fails leaves none, not even an older one. Once
+// the new NAME.enc stands, no older NAME.txt or NAME.dec does (nor NAME.h
+// when it is written), whatever ends the run; and the later phases read
+// the stream this run wrote, or fail when another program has replaced it.
+// Every output takes the permission bits of the file it is made from.
+bool pack(const Names& names, const PackOptions& options, Lines& lines);
+
+// The name that decoding `stream` writes: NAME for NAME.enc, else
+// STREAM.dec, in `output_dir` unless that is empty.
+std::string decoded_name(const std::string& stream, const std::string& output_dir);
+
+// Decodes `stream` into `output` with the decompression phase's line;
+// `older` says what becomes of a file already named `output`.
+bool unpack(const std::string& stream, const std::string& output, OutputFile::Older older,
+            Lines& lines);
 
 #endif

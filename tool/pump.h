@@ -17,12 +17,17 @@ using BufferCall = CodecResult (*)(CodecState* state, std::uint8_t* out, std::ui
 
 enum class PumpError { none, read, write };
 
-struct PumpResult {
+// A phase's numbers, from the pump to its console line and the phases
+// after it.
+struct PhaseCounts {
   // Bytes the call produced, which is the number handed to the sink.
-  std::uint64_t total;
-  PumpError error;
+  std::uint64_t total = 0;
   // Bytes taken from the source.
-  std::uint64_t consumed;
+  std::uint64_t consumed = 0;
+};
+
+struct PumpResult : PhaseCounts {
+  PumpError error = PumpError::none;
 };
 
 // Runs `call` over a fresh stream: every block of `source` in, every byte
@@ -41,7 +46,7 @@ struct PumpResult {
 template <class Source, class Sink>
 PumpResult pump(BufferCall call, Source& source, Sink& sink) {
   CodecState state{};
-  PumpResult r{0, PumpError::none, 0};
+  PumpResult r;
   std::uint32_t len = 0;
   const std::uint8_t* in = source.next(len);
   for (;;) {

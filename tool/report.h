@@ -4,7 +4,6 @@
 #ifndef MIVO_REPORT_H
 #define MIVO_REPORT_H
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,12 +16,8 @@ std::string kilobytes(std::uint64_t total);
 // as in "完了 %u byte(%.1fKB)\n".
 std::string fill_size(const char* pattern, std::uint64_t total);
 
-// The header line of a listing of a `total`-byte stream.
-std::string listing_header(std::uint64_t total);
-
-// Appends the "0x%02x," entries for `n` stream bytes to `text`, the first
-// having index `index`; a line end follows every sixteenth entry.
-void append_entries(std::string& text, const std::uint8_t* bytes, std::size_t n,
-                    std::uint64_t index);
+// How much larger `larger` is than `base`, in percent with one decimal
+// ("11.7"), rounded to the nearest tenth; `base` is not 0.
+std::string percent_more(std::uint64_t larger, std::uint64_t base);
 
 #endif

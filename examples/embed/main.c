@@ -1,10 +1,9 @@
 /* SPDX-License-Identifier: MIT */
-/* The README's quick start: splash.bmp's header, which mivo wrote at build
- * time, unpacked with one call into a buffer its macros size, and compared
- * with the original file. Built as C99 and as C++11. */
+/* splash.bmp's header, which mivo wrote at build time, unpacked with one
+ * call into a buffer its macros size, as the quick start does, and compared
+ * with the original file byte for byte. Built as C99 and as C++11. */
 #include <stdio.h>
 
-/* From here to unpack_splash() the code is the README's, line for line. */
 #include <mivo/decoder.h>
 
 #include "splash.bmp.h"

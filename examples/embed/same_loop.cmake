@@ -5,7 +5,7 @@
 # the code that is tested. The code in SOURCE runs from its
 # `#include <mivo/decoder.h>` to the first closing brace at the start of a
 # line.
-#   cmake -DDOCUMENT=README.md -DSOURCE=examples/embed/main.c -P same_loop.cmake
+#   cmake -DDOCUMENT=doc/firmware.md -DSOURCE=examples/embed/stream.c -P same_loop.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${DOCUMENT}" document)
 # Block by block: code holds semicolons, so no CMake list can carry it.

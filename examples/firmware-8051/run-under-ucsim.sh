@@ -4,7 +4,8 @@
 # SDCC (its default small model) and runs it on ucsim's 8052, whose serial
 # port writes to a file; the firmware stops the simulator through its
 # interface in external RAM. Exits with 0 when the firmware reports "every
-# byte matches", 1 for anything else, and 77, which the test reports as
+# byte matches" and doc/small-chips.md shows what it printed, 1 for
+# anything else, and 77, which the test reports as
 # skipped, when sdcc or s51 (sdcc-ucsim) is not installed.
 #
 #   run-under-ucsim.sh CMAKE MIVO BUILD_DIR
@@ -46,7 +47,10 @@ timeout 120 s51 -t 8052 -X 11.0592M -S out="$serial" -I 'if=xram[0xffff]' -G \
   "$build/firmware.ihx" >"$build/ucsim.log" 2>&1 </dev/null
 cat "$serial" 2>/dev/null
 if grep -q '^every byte matches$' "$serial" 2>/dev/null; then
-  exit 0
+  # doc/small-chips.md shows what the serial port printed.
+  { echo '```text'; cat "$serial"; echo '```'; } |
+    MIVO_DOC_CHECK=1 "$root/scripts/doc-block.sh" "$root/doc/small-chips.md" mcs51-serial
+  exit
 fi
 cat "$build/ucsim.log"
 echo "no \"every byte matches\" from the simulated 8052"

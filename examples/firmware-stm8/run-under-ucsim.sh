@@ -4,7 +4,8 @@
 # SDCC and runs it on ucsim's STM8S208, whose UART1 writes to a file; the
 # firmware stops the simulator through its interface in RAM. Exits with 0
 # when the firmware reports "every byte matches" and the bytes it sends
-# after that are splash.bmp's, 1 for anything else, and 77, which the test
+# after that are splash.bmp's and doc/small-chips.md shows the lines
+# before them, 1 for anything else, and 77, which the test
 # reports as skipped, when sdcc or sstm8 (sdcc-ucsim) is not installed.
 #
 #   run-under-ucsim.sh CMAKE MIVO BUILD_DIR
@@ -54,7 +55,11 @@ if grep -q '^every byte matches$' "$serial" 2>/dev/null; then
     tail -c +$((at + ${#marker} + 2)) "$serial" >"$build/unpacked.bmp"
     if cmp "$build/unpacked.bmp" "$data"; then
       echo "($(wc -c <"$build/unpacked.bmp" | tr -d ' ') bytes, the same as splash.bmp)"
-      exit 0
+      # doc/small-chips.md shows the lines printed up to the bytes, the
+      # stray first character, whatever byte it is, as "?".
+      { echo '```text'; LC_ALL=C sed "1s/.*/?/; /^$marker\$/q" "$serial"; echo '```'; } |
+        MIVO_DOC_CHECK=1 "$root/scripts/doc-block.sh" "$root/doc/small-chips.md" stm8-serial
+      exit
     fi
   fi
   echo "the bytes sent are not splash.bmp"

@@ -10,7 +10,8 @@ include(${firmware_dir}/original.cmake)
 firmware_original_header(firmware_original ${firmware_data})
 
 enable_language(ASM)
-set(firmware_memory_map ${firmware_dir}/mps2-an385.ld)
+# The quick start's memory map: the same board.
+set(firmware_memory_map ${firmware_dir}/../quickstart/mps2-an385.ld)
 # board.c, semihost.S and the memory map are the board; main.c is the
 # program.
 add_executable(firmware ${firmware_dir}/main.c ${firmware_dir}/board.c

@@ -3,7 +3,8 @@
 # tool and checks what mivo_listing() ran and when: each input once, quiet,
 # with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again; all of them again when the tool changed; and a
-# clear configure error for two inputs of one name and for a missing tool.
+# clear configure error for two inputs of one name and for a missing tool;
+# a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(src ${WORK_DIR}/src)
@@ -57,8 +58,8 @@ if(NOT configured EQUAL 0)
 endif()
 build(${bin})
 set(at "${bin}/listing")
-set(all_runs "${at} -q --best a.bin" "${at} -q --best b.bin" "${at} -q c.bin"
-  "${at} -q --header d.bin" "${at} -q --name=logo e.bin")
+set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
+  "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -88,7 +89,7 @@ expect_runs("a build with nothing changed")
 
 file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
-expect_runs("a build after one input changed" "${at} -q --best b.bin")
+expect_runs("a build after one input changed" "${at} -q --best -- b.bin")
 
 # The tool's time stamp stands for a new build of it.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
@@ -99,7 +100,7 @@ expect_runs("a build after the tool changed" ${all_runs})
 # A header that went missing is made again.
 file(REMOVE ${at}/d.bin.h)
 build(${bin})
-expect_runs("a build after a header went missing" "${at} -q --header d.bin")
+expect_runs("a build after a header went missing" "${at} -q --header -- d.bin")
 
 configure(${WORK_DIR}/same-name same-name)
 if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
@@ -128,7 +129,7 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL failed:\n${output}")
 endif()
 build(${WORK_DIR}/given-tool)
-expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing -q c.bin")
+expect_runs("a build with MIVO_TOOL" "${WORK_DIR}/given-tool/listing -q -- c.bin")
 
 # MIVO_TOOL, given by the one who configures, wins over an imported
 # mivo::mivo, here one that does not exist; without MIVO_TOOL the target
@@ -139,10 +140,24 @@ if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with MIVO_TOOL beside mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/over-target)
-expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing -q c.bin")
+expect_runs("a build with MIVO_TOOL beside mivo::mivo" "${WORK_DIR}/over-target/listing -q -- c.bin")
 configure(${WORK_DIR}/target default-tool ${nowhere} -DIMPORTED_TOOL=${tool})
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configure with mivo::mivo failed:\n${output}")
 endif()
 build(${WORK_DIR}/target)
-expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q c.bin")
+expect_runs("a build with mivo::mivo" "${WORK_DIR}/target/listing -q -- c.bin")
+
+# A pack that fails fails the build.
+set(failing ${WORK_DIR}/failing_mivo.sh)
+file(WRITE ${failing} "#!/bin/sh\necho 'mivo: c.bin: No such file or directory' >&2\nexit 1\n")
+file(CHMOD ${failing} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+configure(${WORK_DIR}/failing default-tool ${nowhere} -DMIVO_TOOL=${failing})
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "configure with a failing MIVO_TOOL failed:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/failing RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a build whose pack failed succeeded:\n${out}")
+endif()

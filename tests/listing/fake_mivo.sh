@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Stands in for mivo where only the rule is tested: notes the folder it runs
 # in and its arguments in runs.log beside itself, and writes the three files
-# of the name, which comes last, and its header when asked.
+# of the name, which comes last (after "--"), and its header when asked.
 header=false
 for name; do
   case $name in --header | --name=*) header=true ;; esac

@@ -22,6 +22,7 @@
 #include "drive.h"
 #include "encoder.h"
 #include "expected_output.h"
+#include "report.h"
 #include "run_binary.h"
 
 namespace {
@@ -47,8 +48,12 @@ TEST_P(SuccessfulRun, WritesAllThreeFiles) {
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, printed(c.console));
-  EXPECT_EQ(r.err, "");
   const Bytes stream = encode(to_bytes(c.input));
+  // A stream larger than its input is said on standard error.
+  EXPECT_EQ(r.err,
+            text_mode(stream.size() > c.input.size()
+                          ? grew("data.bin", percent_more(stream.size(), c.input.size()).c_str())
+                          : ""));
   if (c.stream != nullptr) {
     EXPECT_EQ(to_hex(stream), c.stream);
   }
@@ -232,6 +237,8 @@ struct Failure {
   std::string input = "abcdefghabcdefgh";
   // A write past this many bytes of any file fails, as on a full disk.
   std::uint64_t file_size_limit = 0;
+  // The file that the line on standard error names.
+  const char* failed_file = "data.bin";
 };
 
 void make_dir(const std::string& dir, const char* name) {
@@ -286,37 +293,39 @@ const Failure kFailures[] = {
      },
      kFolderInput, false, false},
     {"PackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.enc"); },
-     "圧縮中: 出力ファイルが開けません\n", false, false},
+     "圧縮中: 出力ファイルが開けません\n", false, false, "abcdefghabcdefgh", 0, "data.bin.enc"},
     {"ListingCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.txt"); },
-     kPacked + "CSV化: 出力ファイルが開けません\n", true, false},
+     kPacked + "CSV化: 出力ファイルが開けません\n", true, false, "abcdefghabcdefgh", 0,
+     "data.bin.txt"},
     {"UnpackedFileCannotBeCreated", [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
-     kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true},
+     kPacked + "CSV化: 完了\n解凍中: 出力ファイルが開けません\n", true, true, "abcdefghabcdefgh", 0,
+     "data.bin.dec"},
 // Windows has no limit on the size of a process's files, and the
 // byte-range locks that make its writes fail are not enforced under Wine,
 // so there the write failures are not provoked.
 #ifndef _WIN32
     {"PackedFileCannotBeWritten", older("data.bin.enc"), "圧縮中: 出力ファイルに書き込めません\n",
-     false, false, kLiterals4096, 2048},
+     false, false, kLiterals4096, 2048, "data.bin.enc"},
     {"ListingCannotBeWritten", older("data.bin.txt"),
      "圧縮中: 完了 1125 byte(1.1KB)\nCSV化: 出力ファイルに書き込めません\n", true, false,
-     kLiterals1000, 2048},
+     kLiterals1000, 2048, "data.bin.txt"},
     {"UnpackedFileCannotBeWritten", older("data.bin.dec"),
      "圧縮中: " + size_line(encode(to_bytes(kRun8000)).size()) +
          "CSV化: 完了\n解凍中: 出力ファイルに書き込めません\n",
-     true, true, kRun8000, 6000},
+     true, true, kRun8000, 6000, "data.bin.dec"},
     {"LargePackedFileCannotBeWritten", older("data.bin.enc"),
-     "圧縮中: 出力ファイルに書き込めません\n", false, false, kLiterals400k, 300000},
+     "圧縮中: 出力ファイルに書き込めません\n", false, false, kLiterals400k, 300000, "data.bin.enc"},
     {"LargeListingCannotBeWritten", older("data.bin.txt"),
      "圧縮中: " + size_line(450000) + "CSV化: 出力ファイルに書き込めません\n", true, false,
-     kLiterals400k, 1000000},
+     kLiterals400k, 1000000, "data.bin.txt"},
     {"LargeUnpackedFileCannotBeWritten", older("data.bin.dec"),
      packed_and_listed(kRun400k) + "解凍中: 出力ファイルに書き込めません\n", true, true, kRun400k,
-     300000},
+     300000, "data.bin.dec"},
 #endif
     {"LargeUnpackedFileCannotBeCreated",
      [](const std::string& dir) { make_dir(dir, "data.bin.dec"); },
      packed_and_listed(large_sample()) + "解凍中: 出力ファイルが開けません\n", true, true,
-     large_sample()},
+     large_sample(), 0, "data.bin.dec"},
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -333,7 +342,15 @@ TEST_P(FailedRun, ReportsItStopsAndKeepsOnlyCompleteFiles) {
   const RunResult r = run_binary(MIVO_BINARY, dir, {"data.bin"}, launch);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, printed(f.console));
-  EXPECT_EQ(r.err, "");
+  // Beside it, one line on standard error names the file and the system's
+  // reason; a stream larger than its input adds a warning before it.
+  const std::string named = "mivo: " + std::string(f.failed_file) + ": ";
+  const std::size_t at = r.err.find(named);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const std::string reason = r.err.substr(at + named.size());
+  EXPECT_GT(reason.size(), 1u) << r.err;
+  EXPECT_EQ(reason.find('\n'), reason.size() - 1) << r.err;
+  EXPECT_EQ(reason.find("warning"), std::string::npos) << r.err;
   const Bytes stream = encode(to_bytes(f.input));
   if (f.enc_kept) {
     EXPECT_EQ(read_file(dir + "/data.bin.enc"), as_text(stream));
@@ -412,25 +429,24 @@ struct CommandCase {
   // in `packed` must have been packed, every other must be untouched.
   std::vector<std::string> files;
   std::vector<std::string> packed;
+  // What it writes to standard error.
+  std::string err{};
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "mivo.exe ファイル名[Enter]\n";
-const std::string kHelpStart = "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--] NAME...\n";
-
-// What a command line in error prints before the synopsis.
-std::string refused(const std::string& line) {
-  return line + kHelpStart + "Try 'mivo --help' for more.\n";
-}
-
 const std::string kMissing = "圧縮中: 入力ファイルが開けません\n";
+const std::string kNoSuchFile = "mivo: missing.bin: No such file or directory\n";
+
+// The warning for a file of "abc", whose stream is 4 bytes.
+std::string kAbcGrew(const std::string& name) { return grew(name, "33.3"); }
 
 const CommandCase kCommands[] = {
-    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, kHelpStart, {}, {}},
-    {"ShortHelpIsHelp", {"-h"}, 0, true, kHelpStart, {}, {}},
-    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, kHelpStart, {"a.bin"}, {}},
-    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, kHelpStart, {"a.bin"}, {}},
+    {"HelpPrintsUsageAndOptions", {"--help"}, 0, true, synopsis_lines(), {}, {}},
+    {"ShortHelpIsHelp", {"-h"}, 0, true, synopsis_lines(), {}, {}},
+    {"HelpBeforeNamesPacksNothing", {"--help", "a.bin"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
+    {"HelpAfterANamePacksNothing", {"a.bin", "-h"}, 0, true, synopsis_lines(), {"a.bin"}, {}},
     {"VersionPrintsTheProjectVersion",
      {"a.bin", "--version"},
      0,
@@ -461,29 +477,39 @@ const CommandCase kCommands[] = {
      refused("mivo: unknown option '--bestest'\n"),
      {},
      {}},
-    {"DashAloneIsAName", {"-"}, 0, false, kAbc, {"-"}, {"-"}},
-    {"DoubleDashMakesAnOptionAName", {"--", "--help"}, 0, false, kAbc, {"--help"}, {"--help"}},
+    {"DashAloneIsAName", {"-"}, 0, false, kAbc, {"-"}, {"-"}, kAbcGrew("-")},
+    {"DoubleDashMakesAnOptionAName",
+     {"--", "--help"},
+     0,
+     false,
+     kAbc,
+     {"--help"},
+     {"--help"},
+     kAbcGrew("--help")},
     {"SeveralNamesAreEachPackedAfterTheirNameLine",
      {"a.bin", "--", "-b", "c d.bin"},
      0,
      false,
      name_line("a.bin") + kAbc + name_line("-b") + kAbc + name_line("c d.bin") + kAbc,
      {"a.bin", "-b", "c d.bin"},
-     {"a.bin", "-b", "c d.bin"}},
+     {"a.bin", "-b", "c d.bin"},
+     kAbcGrew("a.bin") + kAbcGrew("-b") + kAbcGrew("c d.bin")},
     {"AMissingFileDoesNotStopTheOthers",
      {"a.bin", "missing.bin", "c.bin"},
      1,
      false,
      name_line("a.bin") + kAbc + name_line("missing.bin") + kMissing + name_line("c.bin") + kAbc,
      {"a.bin", "c.bin"},
-     {"a.bin", "c.bin"}},
+     {"a.bin", "c.bin"},
+     kAbcGrew("a.bin") + kNoSuchFile + kAbcGrew("c.bin")},
     {"ANameGivenTwiceIsPackedTwice",
      {"a.bin", "a.bin"},
      0,
      false,
      name_line("a.bin") + kAbc + name_line("a.bin") + kAbc,
      {"a.bin"},
-     {"a.bin"}},
+     {"a.bin"},
+     kAbcGrew("a.bin") + kAbcGrew("a.bin")},
     {"ANameForTheArrayOfSeveralNamesIsRefused",
      {"--name=logo", "a.bin", "c.bin"},
      1,
@@ -495,14 +521,29 @@ const CommandCase kCommands[] = {
      {"a.bin", "--name", "9lives"},
      1,
      false,
-     refused("mivo: '9lives' cannot name the array: it must be a C identifier and no keyword\n"),
+     refused("mivo: '9lives' cannot name the array: it is no C identifier\n"),
      {"a.bin"},
      {}},
     {"AnArrayNameThatIsAKeywordIsRefused",
      {"--name=int", "a.bin"},
      1,
      false,
-     refused("mivo: 'int' cannot name the array: it must be a C identifier and no keyword\n"),
+     refused("mivo: 'int' cannot name the array: it is a keyword of C or C++\n"),
+     {"a.bin"},
+     {}},
+    {"AnArrayNameOfTheStandardHeadersIsRefused",
+     {"--name=sin", "a.bin"},
+     1,
+     false,
+     refused("mivo: 'sin' cannot name the array: the standard C headers or a compiler define it\n"),
+     {"a.bin"},
+     {}},
+    {"AReservedArrayNameIsRefused",
+     {"--name=__LINE__", "a.bin"},
+     1,
+     false,
+     refused("mivo: '__LINE__' cannot name the array: C and C++ reserve it for the compiler and "
+             "its library\n"),
      {"a.bin"},
      {}},
     {"NameWithoutAnIdentifierIsRefused",
@@ -519,14 +560,22 @@ const CommandCase kCommands[] = {
      "",
      {"a.bin", "c.bin"},
      {"a.bin", "c.bin"}},
-    {"QuietPrintsTheLineOfAFailure", {"--quiet", "missing.bin"}, 1, false, kMissing, {}, {}},
+    {"QuietPrintsTheLineOfAFailure",
+     {"--quiet", "missing.bin"},
+     1,
+     false,
+     kMissing,
+     {},
+     {},
+     kNoSuchFile},
     {"QuietNamesTheFileThatFails",
      {"-q", "a.bin", "missing.bin", "c.bin"},
      1,
      false,
      name_line("missing.bin") + kMissing,
      {"a.bin", "c.bin"},
-     {"a.bin", "c.bin"}},
+     {"a.bin", "c.bin"},
+     kNoSuchFile},
 };
 
 class CommandLineRun : public testing::TestWithParam<CommandCase> {};
@@ -544,7 +593,7 @@ TEST_P(CommandLineRun, PrintsItsLinesAndPacksOnlyTheNames) {
   } else {
     EXPECT_EQ(r.out, printed(c.console));
   }
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, text_mode(c.err));
   std::vector<std::string> expected = c.files;
   for (const std::string& f : c.packed) {
     const std::string packed = (dir + "/").append(f);
@@ -565,8 +614,10 @@ INSTANTIATE_TEST_SUITE_P(Tool, CommandLineRun, testing::ValuesIn(kCommands),
 
 TEST(Tool, HelpNamesEveryOption) {
   const RunResult r = run_binary(MIVO_BINARY, make_temp_dir(), {"--help"});
-  for (const char* option : {"--best ", "--header ", "--name=IDENT ", "-q, --quiet ", "-h, --help ",
-                             "--version ", "-- ", "==> NAME <=="}) {
+  for (const char* option :
+       {"--best ", "--header ", "--name=IDENT ", "-d, --decode ", "-f, --force ",
+        "-O DIR, --output-dir=DIR", "-q, --quiet ", "-h, --help ", "--version ", "-- ",
+        "==> NAME <==", "mivo: FILE: REASON"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }

@@ -65,3 +65,16 @@ Bytes distinct_bytes(std::size_t n) {
   }
   return b;
 }
+
+std::string grew(const std::string& name, const char* percent) {
+  return "mivo: " + name + ": warning: the stream is " + percent + "% larger than the input\n";
+}
+
+std::string synopsis_lines() {
+  return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR] [--] NAME...\n"
+         "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
+}
+
+std::string refused(const std::string& line) {
+  return line + synopsis_lines() + "Try 'mivo --help' for more.\n";
+}

@@ -60,3 +60,38 @@ foreach(language c c++)
     endif()
   endforeach()
 endforeach()
+
+# Files named as the standard C headers' names, reserved names and the
+# compiler's own macros: each header compiles after every standard C
+# header, in strict and in GNU modes (where linux and unix are macros).
+# Some of those headers are named as standard ones (time.h), so only
+# quoted includes look in their folder.
+set(names sin log time abs div FILE size_t uint8_t INT_MAX NAN SIGINT EDOM isalpha setjmp
+  linux unix MIVO_ARRAY_ATTRIBUTES errno main stdout assert memcpy strlen random)
+set(all_names_dir ${WORK_DIR}/names)
+file(MAKE_DIRECTORY ${all_names_dir})
+set(includes "")
+foreach(name IN LISTS names)
+  file(WRITE ${all_names_dir}/${name} "abc")
+  string(APPEND includes "#include \"${name}.h\"\n")
+endforeach()
+execute_process(COMMAND ${MIVO} -q --header -- ${names} WORKING_DIRECTORY ${all_names_dir}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "packing the named files failed (${rc}):\n${out}")
+endif()
+set(standard "")
+foreach(header assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp
+        signal stdarg stdbool stddef stdint stdio stdlib string tgmath time wchar wctype)
+  string(APPEND standard "#include <${header}.h>\n")
+endforeach()
+file(WRITE ${all_names_dir}/names.c "${standard}${includes}int main(void) { return 0; }\n")
+foreach(compile "${C_COMPILER};-std=c99" "${C_COMPILER};-std=gnu11"
+        "${CXX_COMPILER};-x;c++;-std=c++11" "${CXX_COMPILER};-x;c++;-std=gnu++11")
+  execute_process(COMMAND ${compile} -pedantic -Wall -Wextra -Werror -Wno-unused-const-variable
+      -Wno-unused-variable -iquote . -o names names.c
+    WORKING_DIRECTORY ${all_names_dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the headers of names the library takes fail with ${compile}:\n${out}")
+  endif()
+endforeach()

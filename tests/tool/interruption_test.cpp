@@ -323,14 +323,32 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const std::string output = (dir + "/").append(input) + kSuffixes[static_cast<int>(c.phase)];
   EXPECT_FALSE(exists(output));
   const bool sent = interrupt(run, c.signal);
+#ifdef _WIN32
+  // The system hands a console event to a thread it starts in the tool,
+  // which may come after the paused thread would have finished the phase.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+#endif
   run.resume();
   const RunResult r = run.wait();
   ASSERT_TRUE(sent) << "the signal could not be sent";
 
   EXPECT_EQ(r.status, status_after(c.signal));
   EXPECT_EQ(r.out, expected + printed("\n"));
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(folder_entries(dir), complete);
+  // Only the warnings of the files of "abc" packed before.
+  std::string warnings;
+  for (const std::string& name : c.before) {
+    warnings += grew(name, "33.3");
+  }
+  EXPECT_EQ(r.err, text_mode(warnings));
+  // An interruption that comes while the last output is being renamed
+  // into place waits until it stands, complete.
+  std::vector<std::string> left = complete;
+  if (c.phase == Phase::decompression && exists(output)) {
+    EXPECT_EQ(read_file(output), std::string(kLargeSize, '\0'));
+    left.push_back(std::string(input) + ".dec");
+    std::sort(left.begin(), left.end());
+  }
+  EXPECT_EQ(folder_entries(dir), left);
   expect_complete_outputs(dir, c.before, c.phase, input);
 }
 
@@ -357,6 +375,38 @@ TEST(Tool, ASignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_EQ(r.out, printed(success_lines(large_stream().size(), kLargeSize)));
   EXPECT_EQ(folder_entries(dir),
             (std::vector<std::string>{kLarge, "large.bin.dec", "large.bin.enc", "large.bin.txt"}));
+}
+
+// Another program replaces NAME.enc while the run decodes the stream it
+// wrote: the run fails, names why, and takes back the listing and the
+// header it made, which would not belong beside the other stream.
+TEST(Tool, AStreamReplacedDuringTheRunFailsItAndTakesBackItsFiles) {
+  const std::string dir = make_temp_dir();
+  // Four times the large input, so that its decoding lasts long enough to
+  // be caught in.
+  write_sparse_file(dir + "/" + kLarge, 4 * kLargeSize);
+  Running run(MIVO_BINARY, dir, {"--header", kLarge});
+  const std::string decoding = printed("CSV化: 完了\n解凍中: ");
+  std::string out;
+  for (int i = 0;
+       i < 100000 && (out.size() < decoding.size() ||
+                      out.compare(out.size() - decoding.size(), std::string::npos, decoding) != 0);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    out = run.out();
+  }
+  run.pause();
+  ASSERT_FALSE(exists(dir + "/large.bin.dec")) << "the run ended before the test caught it";
+  const std::string packed = dir + "/" + kLarge + ".enc";
+  write_file(dir + "/other", "another stream");
+  ASSERT_EQ(std::rename((dir + "/other").c_str(), packed.c_str()), 0);
+  run.resume();
+  const RunResult r = run.wait();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, out + printed("圧縮ファイルが開けません\n"));
+  EXPECT_EQ(r.err, "mivo: large.bin.enc: replaced by another program during this run\n");
+  EXPECT_EQ(folder_entries(dir), (std::vector<std::string>{kLarge, "large.bin.enc"}));
+  EXPECT_EQ(read_file(packed), "another stream");
 }
 
 #endif

@@ -48,34 +48,24 @@ TEST(Report, KilobytesAgreeWithTheCLibraryAwayFromHalves) {
 TEST(Report, SizeLinesPrintTotalsPastFourGibibytes) {
   const std::uint64_t total = (std::uint64_t(5) << 30) + 512;
   EXPECT_EQ(fill_size(text::done_size, total), "完了 5368709632 byte(5242880.5KB)\n");
-  EXPECT_EQ(listing_header(total), "/* 5368709632byte(5242880.5KB) */\n");
 }
 
-// Every byte value, and pieces that begin and end anywhere on a line.
-TEST(Report, EntriesBreakTheLineAfterEverySixteenth) {
-  constexpr int kBytes = 300;
-  std::uint8_t bytes[kBytes];
-  for (int i = 0; i < kBytes; ++i) {
-    bytes[i] = std::uint8_t(i * 11 + i / 256);
-  }
-  std::string whole;
-  append_entries(whole, bytes, kBytes, 0);
-  std::string expected;
-  for (int i = 0; i < kBytes; ++i) {
-    char entry[8];
-    std::snprintf(entry, sizeof entry, "0x%02x,", bytes[i]);
-    expected += entry;
-    if (i % 16 == 15) {
-      expected += '\n';
-    }
-  }
-  EXPECT_EQ(whole, expected);
-  // Continuing from a later index breaks at the same places.
-  for (const std::size_t cut : {1, 5, 15, 16, 17, 32, 299}) {
-    std::string pieces;
-    append_entries(pieces, bytes, cut, 0);
-    append_entries(pieces, bytes + cut, kBytes - cut, cut);
-    EXPECT_EQ(pieces, expected) << cut;
+TEST(Report, PercentMoreRoundsToTheNearestTenth) {
+  const struct {
+    std::uint64_t larger;
+    std::uint64_t base;
+    const char* shown;
+  } cases[] = {
+      {2, 1, "100.0"},
+      {1117, 1000, "11.7"},
+      {10005, 10000, "0.1"},
+      {10004, 10000, "0.0"},
+      {3, 2, "50.0"},
+      {5591, 5000, "11.8"},
+      {(std::uint64_t(1) << 40) + (std::uint64_t(1) << 37), std::uint64_t(1) << 40, "12.5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(percent_more(c.larger, c.base), c.shown) << c.larger << " / " << c.base;
   }
 }
 
