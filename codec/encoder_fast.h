@@ -161,16 +161,15 @@ MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c, unsigned* cove
  * input byte (splash / text / random / zeros, bench/icount), choose_code
  * itself -> this search: Cortex-M0 136 / 356 / 390 / 18.5 -> 71.4 /
  * 149.5 / 142.9 / 18.4 instructions, ATmega328P 291 / 672 / 796 / 48 ->
- * 166.8 / 320.0 / 337.4 / 48.0 cycles, rv32imc 80.8 / 211.8 / 231.3 /
+ * 165.3 / 317.0 / 333.7 / 47.5 cycles, rv32imc 80.8 / 211.8 / 231.3 /
  * 10.9 -> 45.9 / 100.5 / 98.8 / 11.1 instructions. */
 MIVO_INLINE uint32_t mivo_search_bytes(int best, const uint8_t* c, unsigned* covered,
                                        unsigned* width) {
-  const uint8_t next = c[0];
   int length = 0;
   int distance = 0;
   int d;
   for (d = CODEC_MAX_DISTANCE; d > 0; --d) {
-    if (c[-d] == next) {
+    if (c[-d] == c[0]) {
       const uint_fast8_t limit =
           (uint_fast8_t)(best != 0 || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d);
       const uint8_t* const h = c - d;
@@ -193,7 +192,7 @@ MIVO_INLINE uint32_t mivo_search_bytes(int best, const uint8_t* c, unsigned* cov
   if (length == 0) {
     *covered = 1;
     *width = CODEC_LITERAL_BITS;
-    return MIVO_LITERAL_CODE(next);
+    return MIVO_LITERAL_CODE(c[0]);
   }
   *covered = (unsigned)length;
   *width = CODEC_MATCH_BITS;

@@ -239,7 +239,7 @@ const Goal kGoals[] = {
      "encode",
      "mivo_encode",
      "at most today's",
-     {171.9, 329.6, 347.6, 49.5},
+     {170.3, 326.6, 343.8, 49.0},
      false,
      true},
     {"atmega328p",
