@@ -160,6 +160,53 @@ MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c, unsigned* cove
 }
 #endif
 
+/* choose_code(best, c, 1, 24, 8) a byte at a time, for a core without
+ * words: each distance is first tested on its one byte against the next
+ * one, which rejects most of them in a load and a compare, and only a
+ * byte that matches is followed further, its length counted in a byte
+ * (one register on AVR). The distances go oldest first and stop, by the
+ * default rule, where none can beat the length found. mivo_encode per
+ * input byte (splash / text / random / zeros, bench/icount), choose_code
+ * itself -> this search: Cortex-M0 136 / 356 / 390 / 18.5 -> 71.4 /
+ * 149.5 / 142.9 / 18.4 instructions, ATmega328P 291 / 672 / 796 / 48 ->
+ * 165.3 / 317.0 / 333.7 / 47.5 cycles, rv32imc 80.8 / 211.8 / 231.3 /
+ * 10.9 -> 45.9 / 100.5 / 98.8 / 11.1 instructions. */
+MIVO_INLINE uint32_t mivo_search_bytes(int best, const uint8_t* c, unsigned* covered,
+                                       unsigned* width) {
+  int length = 0;
+  int distance = 0;
+  int d;
+  for (d = CODEC_MAX_DISTANCE; d > 0; --d) {
+    if (c[-d] == c[0]) {
+      const uint_fast8_t limit =
+          (uint_fast8_t)(best != 0 || d > CODEC_MAX_LENGTH ? CODEC_MAX_LENGTH : d);
+      const uint8_t* const h = c - d;
+      uint_fast8_t m = 1;
+      if (best == 0 && d <= length) {
+        break;
+      }
+      while (m < limit && c[m] == h[m]) {
+        ++m;
+      }
+      if ((int)m > length) {
+        length = (int)m;
+        distance = d;
+        if (m == CODEC_MAX_LENGTH) {
+          break;
+        }
+      }
+    }
+  }
+  if (length == 0) {
+    *covered = 1;
+    *width = CODEC_LITERAL_BITS;
+    return MIVO_LITERAL_CODE(c[0]);
+  }
+  *covered = (unsigned)length;
+  *width = CODEC_MATCH_BITS;
+  return MIVO_MATCH_CODE(distance, length);
+}
+
 /* The code at c with all of c[-16..8) in memory, and in *covered the bytes
  * it covers, which the faster searches know without unpacking it. */
 MIVO_INLINE uint32_t mivo_choose_fast(int best, const uint8_t* c, unsigned* covered,
@@ -169,10 +216,7 @@ MIVO_INLINE uint32_t mivo_choose_fast(int best, const uint8_t* c, unsigned* cove
 #elif MIVO_WORDS
   return mivo_search_words(best, c, covered, width);
 #else
-  const uint32_t code = choose_code(best, c, 1, 24, CODEC_MAX_LENGTH);
-  *covered = MIVO_CODE_RUN(code);
-  *width = MIVO_CODE_WIDTH(code);
-  return code;
+  return mivo_search_bytes(best, c, covered, width);
 #endif
 }
 

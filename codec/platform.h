@@ -100,6 +100,49 @@
 #endif
 #endif
 
+/* Fast codes: where the core has no words, mivo_decode decodes the middle
+ * of a stream a code at a time with no check of either buffer per code,
+ * the number of codes that cannot run past either end being counted once
+ * for many, and each code read with two multiplications in place of a
+ * variable shift. mivo_decode per output byte (splash / text / random /
+ * zeros, bench/icount), the careful loop alone -> with fast codes:
+ *   Cortex-M0 (on): 25.1 / 36.2 / 27.5 / 19.5 -> 12.7 / 21.5 / 19.0 / 8.0
+ *                   instructions; 152 -> 276 B of code, 32 B of stack
+ *   ATmega328P:     82.4 / 126.8 / 109.8 / 54.7 -> 29.3 / 44.5 / 42.3 /
+ *                   20.3 cycles; 456 -> 812 B
+ *   rv32imc:        17.6 / 26.7 / 22.8 / 13.1 -> 11.5 / 19.1 / 17.7 / 7.5
+ *                   instructions; 168 -> 364 B
+ * On by default where the call stays inside its goals of code and stack
+ * (Cortex-M0: 320 B, 32 B); AVR takes the one loop below, and RISC-V
+ * (220 B) keeps the careful loop unless a firmware with flash to spare
+ * asks for it with -DMIVO_FAST_CODES=1. SDCC keeps the careful loop too.
+ * Needs MIVO_WORDS off: the words take that stretch. */
+#ifndef MIVO_FAST_CODES
+#if !MIVO_WORDS && defined(__GNUC__) && defined(__ARM_ARCH_6M__)
+#define MIVO_FAST_CODES 1
+#else
+#define MIVO_FAST_CODES 0
+#endif
+#endif
+
+/* One loop: mivo_decode decodes the whole stream in one loop, a code at
+ * a time as the fast codes read them, with every bound a pointer (two
+ * bytes on an 8-bit core, where a count is four) and one check of the
+ * input per code, for a core whose registers are bytes, where the careful
+ * loop and the fast codes together overrun the call's goal of 500 B.
+ * ATmega328P, mivo_decode's cycles per output byte (splash / text /
+ * random / zeros): 82.4 / 126.8 / 109.8 / 54.7 in the careful loop, 30.3 /
+ * 46.6 / 40.9 / 20.6 in the one loop, in 390 B of code against 456 B
+ * (812 B with the fast codes) and 17 B of stack. Takes the place of the
+ * words and the fast codes. */
+#ifndef MIVO_ONE_LOOP
+#if defined(__GNUC__) && defined(__AVR__)
+#define MIVO_ONE_LOOP 1
+#else
+#define MIVO_ONE_LOOP 0
+#endif
+#endif
+
 /* Window words: encode_step's window is 4-aligned in the record, so with
  * GCC or Clang four of its bytes load as one word even on a core without
  * unaligned access, and the step searches and shifts it a word at a time.

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Writes what the instruction-count benchmark holds besides the streams
-// mivo makes: the two generated inputs, and for every input its bytes and
-// its mivo_encode_step_best stream as listings to include between the braces of
-// an array.
+// Writes the four inputs of the instruction-count benchmark at the sizes a
+// core has room for, and for each its bytes and its mivo_encode_step_best
+// stream as listings to include between the braces of an array; the
+// streams mivo makes come from the tool itself (inputs.cmake).
 //
-//   mivo_icount_inputs OUT_DIR FILE...
+//   mivo_icount_inputs OUT_DIR SPLASH TEXT TEXT_BYTES RANDOM_BYTES ZEROS_BYTES
 //
-// writes OUT_DIR/random-4k.bin (4096 bytes from a Mersenne Twister seeded
-// with 2024, the top byte of each draw) and OUT_DIR/zeros-4k.bin, then
-// OUT_DIR/<name>.raw.txt and OUT_DIR/<name>.best.txt for each FILE and for
-// those two.
+// writes OUT_DIR/splash.bin (all of SPLASH), OUT_DIR/text.bin (the first
+// TEXT_BYTES of TEXT), OUT_DIR/random.bin (RANDOM_BYTES from a Mersenne
+// Twister seeded with 2024, the top byte of each draw, so that a shorter
+// one is the start of a longer one) and OUT_DIR/zeros.bin, then
+// OUT_DIR/<name>.raw.txt and OUT_DIR/<name>.best.txt for each.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,8 +23,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::size_t kGenerated = 4096;
 
 bool read_file(const std::string& path, Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -81,50 +81,57 @@ Bytes encode_best(const Bytes& input) {
   }
 }
 
-std::string base_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool write_listings(const std::string& dir, const std::string& name, const Bytes& bytes) {
-  return write_file(dir + "/" + name + ".raw.txt", listing(bytes)) &&
+bool write_input(const std::string& dir, const std::string& name, const Bytes& bytes) {
+  const std::string raw(bytes.begin(), bytes.end());
+  return write_file(dir + "/" + name, raw) &&
+         write_file(dir + "/" + name + ".raw.txt", listing(bytes)) &&
          write_file(dir + "/" + name + ".best.txt", listing(encode_best(bytes)));
 }
 
-bool write_generated(const std::string& dir, const std::string& name, const Bytes& bytes) {
-  const std::string raw(bytes.begin(), bytes.end());
-  return write_file(dir + "/" + name, raw) && write_listings(dir, name, bytes);
+bool size_of(const char* text, std::size_t& n) {
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  n = std::size_t(v);
+  return end != text && *end == '\0' && v > 0 && v <= (1u << 20);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: mivo_icount_inputs OUT_DIR FILE...\n");
+  std::size_t text_bytes = 0;
+  std::size_t random_bytes = 0;
+  std::size_t zeros_bytes = 0;
+  if (argc != 7 || !size_of(argv[4], text_bytes) || !size_of(argv[5], random_bytes) ||
+      !size_of(argv[6], zeros_bytes)) {
+    std::fprintf(stderr,
+                 "usage: mivo_icount_inputs OUT_DIR SPLASH TEXT TEXT_BYTES RANDOM_BYTES "
+                 "ZEROS_BYTES\n");
     return 2;
   }
   const std::string dir = argv[1];
-
-  std::mt19937 rng(2024);
-  Bytes random(kGenerated);
-  for (auto& b : random) {
-    b = std::uint8_t(rng() >> 24);
-  }
-  if (!write_generated(dir, "random-4k.bin", random) ||
-      !write_generated(dir, "zeros-4k.bin", Bytes(kGenerated, 0))) {
-    std::fprintf(stderr, "mivo_icount_inputs: cannot write into %s\n", dir.c_str());
-    return 1;
-  }
-  for (int i = 2; i < argc; ++i) {
-    Bytes bytes;
-    if (!read_file(argv[i], bytes)) {
+  Bytes splash;
+  Bytes text;
+  for (int i = 2; i < 4; ++i) {
+    if (!read_file(argv[i], i == 2 ? splash : text)) {
       std::fprintf(stderr, "mivo_icount_inputs: cannot read %s\n", argv[i]);
       return 1;
     }
-    if (!write_listings(dir, base_name(argv[i]), bytes)) {
-      std::fprintf(stderr, "mivo_icount_inputs: cannot write into %s\n", dir.c_str());
-      return 1;
-    }
+  }
+  if (text.size() < text_bytes) {
+    std::fprintf(stderr, "mivo_icount_inputs: %s has fewer than %zu bytes\n", argv[3], text_bytes);
+    return 1;
+  }
+  text.resize(text_bytes);
+  std::mt19937 rng(2024);
+  Bytes random(random_bytes);
+  for (auto& b : random) {
+    b = std::uint8_t(rng() >> 24);
+  }
+  if (!write_input(dir, "splash.bin", splash) || !write_input(dir, "text.bin", text) ||
+      !write_input(dir, "random.bin", random) ||
+      !write_input(dir, "zeros.bin", Bytes(zeros_bytes, 0))) {
+    std::fprintf(stderr, "mivo_icount_inputs: cannot write into %s\n", dir.c_str());
+    return 1;
   }
   return 0;
 }

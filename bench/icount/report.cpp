@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: MIT
-// Counts the instructions of each measurement in qemu's execution trace
-// and prints them as instructions per byte, then checks the goals.
+// Pairs the counts of one core's run with the firmware's report, prints
+// them per byte as tables, checks the calibration and the goals, and
+// writes the rows the documents show.
 //
-//   qemu-system-arm ... -singlestep -d exec,nochain -D /dev/stdout |
-//     mivo_icount_report [--goals] START STOP RUNS
+//   qemu-system-... -singlestep -d exec,nochain -D /dev/stdout |
+//     mivo_icount_report [--goals] [--doc ROWS] CORE RUNS --trace START STOP
+//   mivo_icount_report [--goals] [--doc ROWS] CORE RUNS --counts COUNTS
 //
-// With -singlestep every translated block is one instruction, and with
-// nochain every executed block passes through the loop that logs it, so
-// the trace has one "Trace" line per executed instruction, its address the
-// second field in brackets. START and STOP are the addresses (hex) of
-// bench_start and bench_stop; a measurement is every line from one at
-// START up to the next one at STOP. RUNS is the firmware's own report, one
-// line per measurement in the same order (see main.cpp).
+// With --trace the counts come from qemu's log on stdin: with -singlestep
+// every translated block is one instruction, and with nochain every
+// executed block passes through the loop that logs it, so the log has one
+// "Trace" line per executed instruction, its address the second field in
+// brackets; START and STOP are the addresses (hex) of bench_start and
+// bench_stop, and a measurement is every line from one at START up to the
+// next one at STOP. With --counts they are one number a line, in order, as
+// the AVR and ucsim counters write them. RUNS is the firmware's own report,
+// one line per measurement in the same order (see bench.c). CORE is one of
+// the names in kCores.
+//
+// --doc writes the core's rows of the documents' tables to ROWS, each line
+// "decode|<row>" or "encode|<row>".
 //
 // Exit status, after printing every figure: 1 when the calibration is off
-// or an output was wrong; with --goals also 1 when a required goal is missed; 0
-// otherwise.
+// or an output was wrong; with --goals also 1 when a required goal is
+// missed; 0 otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +35,55 @@
 
 namespace {
 
-// What the markers add to every measurement: the `bx lr` of bench_start,
-// the `blx` into the drive function and the `bl` to bench_stop.
-constexpr std::uint64_t kMarkerInstructions = 3;
-
 constexpr int kInputs = 4;
-// The firmware's names of the inputs, in its order, and the tables' names.
+// The firmware's names of the inputs, in its order.
 const char* const kInputNames[kInputs] = {"splash.bmp", "text", "random", "zeros"};
-const char* const kInputTitles[kInputs] = {"splash.bmp", "8 KB English text", "4 KB random",
-                                           "4 KB zeros"};
+
+// Each core: its name on the command line and in the tables, what is
+// counted, what the markers add to every measurement (see its probe), the
+// inputs' titles at its sizes, and the factor from the counter's unit to
+// the table's (ucsim counts an 8051's clocks, twelve to a machine cycle).
+struct Core {
+  const char* name;
+  const char* title;
+  const char* unit;
+  std::uint64_t markers;
+  std::uint64_t per_unit;
+  const char* inputs[kInputs];
+};
+
+const Core kCores[] = {
+    {"cortex-m0",
+     "Cortex-M0",
+     "instructions",
+     3,
+     1,
+     {"splash.bmp", "8 KB text", "4 KB random", "4 KB zeros"}},
+    {"cortex-m3",
+     "Cortex-M3",
+     "instructions",
+     3,
+     1,
+     {"splash.bmp", "8 KB text", "4 KB random", "4 KB zeros"}},
+    {"rv32imc",
+     "rv32imc",
+     "instructions",
+     3,
+     1,
+     {"splash.bmp", "8 KB text", "4 KB random", "4 KB zeros"}},
+    {"atmega328p",
+     "ATmega328P",
+     "cycles",
+     11,
+     1,
+     {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
+    {"mcs51",
+     "8051",
+     "machine cycles",
+     6,
+     12,
+     {"splash.bmp", "768 B text", "512 B random", "1 KB zeros"}},
+};
 
 // A row of a table: which measurement, and its title.
 struct Row {
@@ -44,32 +92,27 @@ struct Row {
   const char* title;
 };
 
-const Row kDecodeRows[] = {
-    {"decode", "whole", "mivo, whole buffer as input"},
-    {"decode", "bytewise", "mivo `decode_step`, one packed byte per call"},
-    {"decode", "mivo_decode", "mivo `mivo_decode`, one call"},
-    {"decode", "mivo_decode_buffer",
-     "mivo `mivo_decode_buffer`, whole stream, 64-byte output pieces"},
-};
-const Row kEncodeRows[] = {
-    {"encode", "encode_step", "mivo `encode_step`, whole buffer"},
-    {"encode", "mivo_encode_step_best", "mivo `mivo_encode_step_best`, whole buffer"},
-    {"encode", "mivo_encode", "mivo `mivo_encode`"},
-    {"encode", "mivo_encode_best", "mivo `mivo_encode_best`"},
-    {"encode", "mivo_encode_buffer", "mivo `mivo_encode_buffer`, whole buffer"},
-    {"encode", "mivo_encode_buffer_best", "mivo `mivo_encode_buffer_best`, whole buffer"},
+const Row kRows[] = {
+    {"decode", "mivo_decode", "`mivo_decode`, one call"},
+    {"decode", "whole", "`decode_step`, whole stream"},
+    {"decode", "bytewise", "`decode_step`, one packed byte per call"},
+    {"decode", "mivo_decode_buffer", "`mivo_decode_buffer`, whole stream, 64-byte output pieces"},
+    {"encode", "mivo_encode", "`mivo_encode`"},
+    {"encode", "encode_step", "`encode_step`, whole input"},
+    {"encode", "mivo_encode_step_best", "`mivo_encode_step_best`, whole input"},
+    {"encode", "mivo_encode_best", "`mivo_encode_best`"},
+    {"encode", "mivo_encode_buffer", "`mivo_encode_buffer`, whole input"},
+    {"encode", "mivo_encode_buffer_best", "`mivo_encode_buffer_best`, whole input"},
 };
 
-// A well-known embedded LZSS library with the same window and lookahead,
-// polled into an 8-byte buffer, measured the same way.
-const double kPeerDecode[kInputs] = {101.8, 212.7, 225.3, 60.1};
-const double kPeerEncode[kInputs] = {192.0, 438.2, 452.0, 71.7};
-
-// A goal: the measurement's instructions per byte must be at most `most`
-// (below it, where `below`), on every input. Goals the codec does not reach
-// yet are printed but not `required`; today's figures stand beside them as
-// ceilings, so that no change makes the decoder slower on the chip.
+// A goal: the measurement's count per byte on `core` must be at most
+// `most` (below it, where `below`), on every input. Goals the codec does
+// not reach yet are printed but not `required`. The ceilings stand a few
+// percent above the figures of the code as it is, so that no change makes
+// a call slower on any core unseen; the counts are exact, so they do not
+// move between runs.
 struct Goal {
+  const char* core;
   const char* kind;
   const char* what;
   const char* name;
@@ -78,36 +121,184 @@ struct Goal {
   bool required;
 };
 
+// A well-known embedded LZSS library with the same window and lookahead,
+// measured the same way on Cortex-M3.
+const double kPeerDecode[kInputs] = {101.8, 212.7, 225.3, 60.1};
+const double kPeerEncode[kInputs] = {192.0, 438.2, 452.0, 71.7};
+
 const Goal kGoals[] = {
-    {"decode", "whole", "at most 50", {50, 50, 50, 50}, false, false},
-    {"decode", "whole", "at most today's", {45.6, 57.3, 54.0, 39.8}, false, true},
-    {"decode", "bytewise", "at most 85", {85, 85, 85, 85}, false, false},
-    {"decode", "bytewise", "at most today's", {64.3, 98.6, 101.7, 47.9}, false, true},
-    {"decode",
+    // Cortex-M3: the goals and ceilings it had before the other cores came.
+    {"cortex-m3", "decode", "whole", "at most 50", {50, 50, 50, 50}, false, false},
+    {"cortex-m3", "decode", "whole", "at most today's", {45.6, 57.3, 54.0, 39.8}, false, true},
+    {"cortex-m3", "decode", "bytewise", "at most 85", {85, 85, 85, 85}, false, false},
+    {"cortex-m3", "decode", "bytewise", "at most today's", {64.3, 98.6, 101.7, 47.9}, false, true},
+    {"cortex-m3",
+     "decode",
      "bytewise",
      "below the peer",
      {kPeerDecode[0], kPeerDecode[1], kPeerDecode[2], kPeerDecode[3]},
      true,
      true},
-    {"decode", "mivo_decode", "at most 9 / 12 / 10 / 3", {9, 12, 10, 3}, false, true},
-    {"decode", "mivo_decode", "at most today's", {6.6, 10.7, 9.0, 3.0}, false, true},
-    {"decode", "mivo_decode_buffer", "at most today's", {37.4, 47.6, 44.9, 17.4}, false, true},
-    {"encode",
+    {"cortex-m3", "decode", "mivo_decode", "at most 9 / 12 / 10 / 3", {9, 12, 10, 3}, false, true},
+    {"cortex-m3", "decode", "mivo_decode", "at most today's", {6.6, 10.7, 9.0, 3.0}, false, true},
+    {"cortex-m3",
+     "decode",
+     "mivo_decode_buffer",
+     "at most today's",
+     {37.4, 47.6, 44.9, 17.4},
+     false,
+     true},
+    {"cortex-m3",
+     "encode",
      "encode_step",
      "at most the peer",
      {kPeerEncode[0], kPeerEncode[1], kPeerEncode[2], kPeerEncode[3]},
      false,
      true},
     // The step as it was before the buffer calls came, with 5 % to spare.
-    {"encode", "encode_step", "at most before", {170.9, 342.1, 342.1, 60.5}, false, true},
+    {"cortex-m3",
+     "encode",
+     "encode_step",
+     "at most before",
+     {170.9, 342.1, 342.1, 60.5},
+     false,
+     true},
     // A third of the peer's or better.
-    {"encode", "mivo_encode", "at most 60 / 24", {60, 60, 60, 24}, false, true},
-    // Ceilings a few percent above today's figures.
-    {"encode", "mivo_encode", "at most today's", {37.7, 57.3, 48.3, 12.4}, false, true},
-    {"encode", "mivo_encode_best", "at most today's", {32.8, 53.6, 44.8, 12.1}, false, true},
-    {"encode", "mivo_encode_buffer", "at most today's", {39.4, 57.5, 49.0, 12.7}, false, true},
-    {"encode", "mivo_encode_buffer_best", "at most today's", {34.4, 53.8, 45.6, 12.4}, false, true},
+    {"cortex-m3", "encode", "mivo_encode", "at most 60 / 24", {60, 60, 60, 24}, false, true},
+    {"cortex-m3",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {37.7, 57.3, 48.3, 12.4},
+     false,
+     true},
+    {"cortex-m3",
+     "encode",
+     "mivo_encode_best",
+     "at most today's",
+     {32.8, 53.6, 44.8, 12.1},
+     false,
+     true},
+    {"cortex-m3",
+     "encode",
+     "mivo_encode_buffer",
+     "at most today's",
+     {39.4, 57.5, 49.0, 12.7},
+     false,
+     true},
+    {"cortex-m3",
+     "encode",
+     "mivo_encode_buffer_best",
+     "at most today's",
+     {34.4, 53.8, 45.6, 12.4},
+     false,
+     true},
+    // Every other core: ceilings 3 % above the figures of the code as it
+    // is, rounded up.
+    {"cortex-m0", "decode", "mivo_decode", "at most today's", {13.1, 22.2, 19.6, 8.3}, false, true},
+    {"cortex-m0", "decode", "whole", "at most today's", {60.8, 74.7, 71.2, 53.9}, false, true},
+    {"cortex-m0",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {73.6, 154.0, 147.2, 19.0},
+     false,
+     true},
+    {"cortex-m0",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {205.5, 413.8, 404.3, 70.6},
+     false,
+     true},
+    {"rv32imc", "decode", "mivo_decode", "at most today's", {18.2, 27.5, 23.5, 13.6}, false, true},
+    {"rv32imc", "decode", "whole", "at most today's", {45.8, 57.5, 53.6, 40.0}, false, true},
+    {"rv32imc",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {47.3, 103.6, 101.8, 11.5},
+     false,
+     true},
+    {"rv32imc",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {136.5, 287.7, 294.9, 44.7},
+     false,
+     true},
+    {"atmega328p",
+     "decode",
+     "mivo_decode",
+     "at most today's",
+     {31.3, 48.0, 42.2, 21.3},
+     false,
+     true},
+    {"atmega328p", "decode", "whole", "at most today's", {208.1, 274.4, 282.7, 170.3}, false, true},
+    {"atmega328p",
+     "encode",
+     "mivo_encode",
+     "at most today's",
+     {170.3, 326.6, 343.8, 49.0},
+     false,
+     true},
+    {"atmega328p",
+     "encode",
+     "encode_step",
+     "at most today's",
+     {721.6, 1387.4, 1553.0, 252.3},
+     false,
+     true},
+    {"mcs51",
+     "decode",
+     "mivo_decode",
+     "at most today's",
+     {179.4, 248.8, 230.5, 136.2},
+     false,
+     true},
+    {"mcs51", "decode", "whole", "at most today's", {565.1, 754.0, 752.2, 455.3}, false, true},
+    // Cortex-M0: LZ4's class for the one-shot decoder, half the step's
+    // count for the one-shot encoder.
+    {"cortex-m0",
+     "decode",
+     "mivo_decode",
+     "at most 18 / 28 / 20 / 12",
+     {18, 28, 20, 12},
+     false,
+     true},
+    {"cortex-m0",
+     "encode",
+     "mivo_encode",
+     "at most 120 / 220 / 220 / 18",
+     {120, 220, 220, 18},
+     false,
+     false},
+    // ATmega328P: about half of the decoder's cycles, within three times
+    // LZ4's.
+    {"atmega328p",
+     "decode",
+     "mivo_decode",
+     "at most 50 / 70 / 50 / 35",
+     {50, 70, 50, 35},
+     false,
+     true},
+    {"atmega328p",
+     "encode",
+     "mivo_encode",
+     "at most 250 / 500 / 550 / 60",
+     {250, 500, 550, 60},
+     false,
+     true},
 };
+
+// On every core and input the one-shot call is at most the step it
+// stands for: a firmware that has the whole input never gains by the step.
+struct NoSlower {
+  const char* kind;
+  const char* fast;
+  const char* slow;
+};
+const NoSlower kNoSlower[] = {{"encode", "mivo_encode", "encode_step"}};
 
 struct Run {
   std::string kind;
@@ -115,10 +306,10 @@ struct Run {
   std::string input;
   std::uint64_t bytes = 0;  // the expected count, for a calibration
   bool ok = false;
-  std::uint64_t instructions = 0;
+  std::uint64_t count = 0;
 };
 
-// The counts between the markers, in order, from the trace on stdin.
+// The counts between the markers, in order, from qemu's trace on stdin.
 std::vector<std::uint64_t> count_trace(std::uint64_t start, std::uint64_t stop) {
   std::vector<std::uint64_t> counts;
   bool counting = false;
@@ -168,6 +359,16 @@ std::vector<std::uint64_t> count_trace(std::uint64_t start, std::uint64_t stop) 
   return counts;
 }
 
+std::vector<std::uint64_t> read_counts(const char* path) {
+  std::vector<std::uint64_t> counts;
+  std::ifstream in(path);
+  std::uint64_t n = 0;
+  while (in >> n) {
+    counts.push_back(n);
+  }
+  return counts;
+}
+
 std::vector<Run> read_runs(const char* path) {
   std::vector<Run> runs;
   std::ifstream in(path);
@@ -199,63 +400,96 @@ const Run* find(const std::vector<Run>& runs, const char* kind, const char* what
   return nullptr;
 }
 
-double per_byte(const Run& r) { return double(r.instructions) / double(r.bytes); }
+double per_byte(const Run& r) { return double(r.count) / double(r.bytes); }
 
-void print_table(const char* heading, const std::vector<Run>& runs, const Row* rows,
-                 std::size_t n_rows, const double* peer) {
-  std::printf("| %s |", heading);
-  for (const char* title : kInputTitles) {
+bool measured(const std::vector<Run>& runs, const Row& row) {
+  return find(runs, row.kind, row.what, kInputNames[0]) != nullptr;
+}
+
+// A figure as the tables show it: one decimal, two below 10.
+std::string figure(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, x < 10 ? "%.2f" : "%.1f", x);
+  return text;
+}
+
+std::string row_text(const std::vector<Run>& runs, const Row& row, const std::string& title) {
+  std::string text = "| " + title + " |";
+  for (const char* input : kInputNames) {
+    const Run* r = find(runs, row.kind, row.what, input);
+    text += " " + (r == nullptr ? std::string("-") : figure(per_byte(*r))) + " |";
+  }
+  return text;
+}
+
+void print_table(const Core& core, const char* kind, const std::vector<Run>& runs) {
+  const bool decoding = std::strcmp(kind, "decode") == 0;
+  std::printf("| %s %s, %s per %s byte |", core.title, decoding ? "decoding" : "encoding",
+              core.unit, decoding ? "output" : "input");
+  for (const char* title : core.inputs) {
     std::printf(" %s |", title);
   }
   std::printf("\n|---|---|---|---|---|\n");
-  for (std::size_t i = 0; i < n_rows; ++i) {
-    std::printf("| %s |", rows[i].title);
-    for (const char* input : kInputNames) {
-      const Run* r = find(runs, rows[i].kind, rows[i].what, input);
-      if (r == nullptr) {
-        std::printf(" - |");
-      } else {
-        std::printf(" %.1f |", per_byte(*r));
-      }
+  for (const Row& row : kRows) {
+    if (std::strcmp(row.kind, kind) == 0 && measured(runs, row)) {
+      std::printf("%s\n", row_text(runs, row, row.title).c_str());
     }
-    std::printf("\n");
   }
-  std::printf("| the peer |");
-  for (int i = 0; i < kInputs; ++i) {
-    std::printf(" %.1f |", peer[i]);
-  }
-  std::printf("\n\n");
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool enforce = argc > 1 && std::strcmp(argv[1], "--goals") == 0;
-  if (argc != (enforce ? 5 : 4)) {
-    std::fprintf(stderr, "usage: mivo_icount_report [--goals] START STOP RUNS < trace\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool enforce = false;
+  std::string doc;
+  while (!args.empty() && (args[0] == "--goals" || (args[0] == "--doc" && args.size() > 1))) {
+    if (args[0] == "--goals") {
+      enforce = true;
+      args.erase(args.begin());
+    } else {
+      doc = args[1];
+      args.erase(args.begin(), args.begin() + 2);
+    }
+  }
+  const Core* core = nullptr;
+  for (const Core& c : kCores) {
+    if (!args.empty() && args[0] == c.name) {
+      core = &c;
+    }
+  }
+  const bool trace = args.size() == 5 && args[2] == "--trace";
+  const bool listed = args.size() == 4 && args[2] == "--counts";
+  if (core == nullptr || (!trace && !listed)) {
+    std::fprintf(stderr,
+                 "usage: mivo_icount_report [--goals] [--doc ROWS] CORE RUNS "
+                 "(--trace START STOP < trace | --counts COUNTS)\n");
     return 2;
   }
-  char** arg = argv + (enforce ? 2 : 1);
-  const std::uint64_t start = std::strtoull(arg[0], nullptr, 16);
-  const std::uint64_t stop = std::strtoull(arg[1], nullptr, 16);
-  const std::vector<std::uint64_t> counts = count_trace(start, stop);
-  std::vector<Run> runs = read_runs(arg[2]);
+  const std::vector<std::uint64_t> counts =
+      trace ? count_trace(std::strtoull(args[3].c_str(), nullptr, 16),
+                          std::strtoull(args[4].c_str(), nullptr, 16))
+            : read_counts(args[3].c_str());
+  std::vector<Run> runs = read_runs(args[1].c_str());
   if (runs.empty() || counts.size() != runs.size()) {
-    std::printf("icount: %zu measurements in the trace, %zu in the firmware's report\n",
+    std::printf("icount %s: %zu measurements counted, %zu in the firmware's report\n", core->name,
                 counts.size(), runs.size());
     return 1;
   }
 
   bool ok = true;
-  std::printf("Calibration: instructions counted, less the %llu of the markers\n",
-              static_cast<unsigned long long>(kMarkerInstructions));
+  std::printf("%s calibration: %s counted, less the %llu of the markers\n", core->title, core->unit,
+              static_cast<unsigned long long>(core->markers));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     Run& r = runs[i];
-    r.instructions = counts[i] >= kMarkerInstructions ? counts[i] - kMarkerInstructions : 0;
+    const bool whole = counts[i] % core->per_unit == 0;
+    const std::uint64_t units = counts[i] / core->per_unit;
+    r.count = units >= core->markers ? units - core->markers : 0;
     if (r.kind == "calibrate") {
-      const bool exact = r.instructions == r.bytes && counts[i] >= kMarkerInstructions;
+      const bool exact = whole && r.count == r.bytes && units >= core->markers;
       std::printf("  %-12s %8llu, expected %8llu  %s\n", r.what.c_str(),
-                  static_cast<unsigned long long>(r.instructions),
+                  static_cast<unsigned long long>(r.count),
                   static_cast<unsigned long long>(r.bytes), exact ? "exact" : "WRONG");
       ok = ok && exact;
     } else if (!r.ok) {
@@ -265,25 +499,25 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("\n");
+  print_table(*core, "decode", runs);
+  print_table(*core, "encode", runs);
 
-  print_table("decoding, instructions per output byte", runs, kDecodeRows,
-              sizeof kDecodeRows / sizeof kDecodeRows[0], kPeerDecode);
-  print_table("encoding, instructions per input byte", runs, kEncodeRows,
-              sizeof kEncodeRows / sizeof kEncodeRows[0], kPeerEncode);
-
-  std::printf("Counts:\n");
+  std::printf("%s counts:\n", core->title);
   for (const Run& r : runs) {
     if (r.kind != "calibrate") {
-      std::printf("  %s %-16s %-10s %10llu instructions, %5llu bytes\n", r.kind.c_str(),
-                  r.what.c_str(), r.input.c_str(), static_cast<unsigned long long>(r.instructions),
+      std::printf("  %s %-18s %-10s %10llu %s, %5llu bytes\n", r.kind.c_str(), r.what.c_str(),
+                  r.input.c_str(), static_cast<unsigned long long>(r.count), core->unit,
                   static_cast<unsigned long long>(r.bytes));
     }
   }
-  std::printf("\nGoals:\n");
+  std::printf("\n%s goals:\n", core->title);
   int met = 0;
   int total = 0;
   int failed = 0;
   for (const Goal& g : kGoals) {
+    if (std::strcmp(g.core, core->name) != 0) {
+      continue;
+    }
     for (int i = 0; i < kInputs; ++i) {
       const Run* r = find(runs, g.kind, g.what, kInputNames[i]);
       const double x = r == nullptr ? 0 : per_byte(*r);
@@ -298,7 +532,37 @@ int main(int argc, char** argv) {
                                : "not reached yet");
     }
   }
-  std::printf("icount: %d of %d goals met, %d required ones missed%s\n", met, total, failed,
-              ok ? "" : "; the run itself is not right (see above)");
+  for (const NoSlower& g : kNoSlower) {
+    for (const char* input : kInputNames) {
+      const Run* fast = find(runs, g.kind, g.fast, input);
+      const Run* slow = find(runs, g.kind, g.slow, input);
+      if (fast == nullptr || slow == nullptr) {
+        continue;
+      }
+      const bool pass = per_byte(*fast) <= per_byte(*slow);
+      ++total;
+      met += pass ? 1 : 0;
+      failed += pass ? 0 : 1;
+      std::printf("  %s %-16s %-10s %7.2f, at most %s (%.2f): %s\n", g.kind, g.fast, input,
+                  per_byte(*fast), g.slow, per_byte(*slow), pass ? "met" : "MISSED");
+    }
+  }
+  std::printf("icount %s: %d of %d goals met, %d required ones missed%s\n\n", core->name, met,
+              total, failed, ok ? "" : "; the run itself is not right (see above)");
+
+  if (!doc.empty() && ok) {
+    std::FILE* rows = std::fopen(doc.c_str(), "w");
+    bool written = rows != nullptr;
+    for (const Row& row : kRows) {
+      if (written && measured(runs, row)) {
+        const std::string title = std::string(core->title) + " " + row.title;
+        written = std::fprintf(rows, "%s|%s\n", row.kind, row_text(runs, row, title).c_str()) > 0;
+      }
+    }
+    if (rows == nullptr || std::fclose(rows) != 0 || !written) {
+      std::printf("icount %s: cannot write %s\n", core->name, doc.c_str());
+      return 1;
+    }
+  }
   return ok && (failed == 0 || !enforce) ? 0 : 1;
 }

@@ -67,6 +67,9 @@ TEST(ChooseCode, EveryFasterSearchReturnsItsCode) {
       ASSERT_EQ(mivo_choose_fast(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
       EXPECT_EQ(width, MIVO_CODE_WIDTH(code)) << "trial " << trial;
+      ASSERT_EQ(mivo_search_bytes(best, c, &covered, &width), code) << "trial " << trial;
+      EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
+      EXPECT_EQ(width, MIVO_CODE_WIDTH(code)) << "trial " << trial;
 #endif
 #if MIVO_FAST_LOOP && MIVO_WORDS
       ASSERT_EQ(mivo_search_words(best, c, &covered, &width), code) << "trial " << trial;
