@@ -2,7 +2,10 @@
 // Encode and decode throughput, with the codec's buffer calls driven by the
 // tool's own pump loop: the input in 64 KiB blocks, the output straight into
 // memory; and the one-shot calls, mivo_encode and mivo_decode, the whole
-// buffer in one call.
+// buffer in one call. What each benchmark made is then checked through the
+// tests' driver of the calling protocol, which holds every call to the
+// protocol's rules; it is too strict (a heap block for every piece) to be
+// what is timed.
 //
 //   mivo_bench [--corpus=DIR] [--file=PATH]... [benchmark flags]
 //
@@ -22,11 +25,10 @@
 
 #include "decoder.h"
 #include "encoder.h"
+#include "protocol.h"
 #include "pump.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Runs one stream through the encoder or the decoder exactly as pump_file
 // does; `out` must be large enough.
@@ -38,12 +40,29 @@ std::size_t run_stream(const Bytes& in, Bytes& out) {
   return r.error == PumpError::none ? std::size_t(sink.written()) : 0;
 }
 
+// The stream of `input` and what `packed` decodes to, each through the
+// protocol's driver, in the pump's 64 KiB blocks; empty when a call broke
+// a rule of the protocol.
+Bytes checked_stream(const Bytes& input) {
+  try {
+    return run_buffer(mivo_encode_buffer, input, fixed_size(1u << 16), fixed_size(1u << 16))
+        .output;
+  } catch (const ProtocolError&) {
+    return {};
+  }
+}
+
+bool restores(const Bytes& packed, const Bytes& input) {
+  try {
+    return run_buffer(mivo_decode_buffer, packed, fixed_size(1u << 16), fixed_size(1u << 16))
+               .output == input;
+  } catch (const ProtocolError&) {
+    return false;
+  }
+}
+
 // Worst case: every byte a 9-bit literal.
 std::size_t packed_bound(std::size_t n) { return n + n / 8 + 1; }
-
-// The largest output a stream can decode to: a match code per byte, each
-// of 8 bytes.
-std::size_t unpacked_bound(std::size_t n) { return 8 * n + 1; }
 
 void bench_encode(benchmark::State& st, const Bytes& input) {
   Bytes out(packed_bound(input.size()));
@@ -52,11 +71,9 @@ void bench_encode(benchmark::State& st, const Bytes& input) {
     packed = run_stream<mivo_encode_buffer>(input, out);
     benchmark::DoNotOptimize(out.data());
   }
-  Bytes back(unpacked_bound(packed));
   out.resize(packed);
-  back.resize(run_stream<mivo_decode_buffer>(out, back));
-  if (back != input) {
-    st.SkipWithError("the stream does not restore the input");
+  if (out != checked_stream(input) || !restores(out, input)) {
+    st.SkipWithError("the stream is not the protocol's, or does not restore the input");
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
   st.counters["ratio"] = input.empty() ? 0.0 : double(packed) / double(input.size());
@@ -73,9 +90,7 @@ void bench_one_shot(benchmark::State& st, const Bytes& input) {
     benchmark::DoNotOptimize(out.data());
   }
   out.resize(packed);
-  Bytes expected(packed_bound(input.size()));
-  expected.resize(run_stream<mivo_encode_buffer>(input, expected));
-  if (out != expected) {
+  if (out != checked_stream(input)) {
     st.SkipWithError("the stream is not the resumable call's");
   }
   st.SetBytesProcessed(std::int64_t(st.iterations()) * std::int64_t(input.size()));
