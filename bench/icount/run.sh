@@ -19,7 +19,7 @@
 # CMakeLists.txt).
 #
 #   run.sh [--goals] CMAKE GENERATOR MIVO MIVO_ICOUNT_INPUTS MIVO_ICOUNT_REPORT MIVO_ICOUNT_AVR BUILD_DIR
-# MIVO_ICOUNT_AVR may be empty (simavr's library was not found).
+# MIVO_ICOUNT_AVR is - where simavr's library was not found.
 set -uo pipefail
 goals=()
 if [[ ${1:-} == --goals ]]; then
@@ -32,6 +32,7 @@ mivo=$3
 inputs_tool=$4
 report_tool=$5
 avr_tool=$6
+[[ $avr_tool == - ]] && avr_tool=
 build=$7
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
