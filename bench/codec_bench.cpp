@@ -45,8 +45,7 @@ std::size_t run_stream(const Bytes& in, Bytes& out) {
 // a rule of the protocol.
 Bytes checked_stream(const Bytes& input) {
   try {
-    return run_buffer(mivo_encode_buffer, input, fixed_size(1u << 16), fixed_size(1u << 16))
-        .output;
+    return run_buffer(mivo_encode_buffer, input, fixed_size(1u << 16), fixed_size(1u << 16)).output;
   } catch (const ProtocolError&) {
     return {};
   }
