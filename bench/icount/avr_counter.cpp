@@ -45,6 +45,12 @@ void on_status(struct avr_t* /*avr*/, avr_io_addr_t /*addr*/, uint8_t v, void* p
 
 }  // namespace
 
+// simavr keeps the core and the firmware it read until the process ends and
+// has no call that frees all of it, so the sanitizer build's leak checker
+// is told to pass over simavr's own allocations, and only those.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsimavr\n"; }
+
 int main(int argc, char** argv) {
   if (argc != 7) {
     std::fprintf(stderr, "usage: mivo_icount_avr FIRMWARE.elf START STOP DATA_END RUNS COUNTS\n");
