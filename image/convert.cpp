@@ -76,6 +76,8 @@ const char* message(Error error) {
       return "the options do not fit the layout";
     case Error::wrong_size:
       return "the bytes do not fit the layout's size for the picture";
+    case Error::not_supported:
+      return "not supported";
   }
   return "";
 }

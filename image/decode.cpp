@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bmp.h"
 #include "image.h"
 
 // Declarations only: stb.c compiles the decoders.
@@ -96,6 +97,10 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   pixels = Pixels{};
   if (!is_image(file, size)) {
     return Error::not_an_image;
+  }
+  // BMP has a reader of its own, which reads more of it than stb does.
+  if (is_bmp(file, size)) {
+    return decode_bmp(file, size, pixels);
   }
   // stb counts the file's bytes in an int.
   if (size > std::size_t(INT_MAX)) {

@@ -91,6 +91,9 @@ enum class Error {
   bad_options,
   // Bytes whose count is not the layout's size for the width and height.
   wrong_size,
+  // A variant of a format that the stage does not read (a BMP that holds
+  // a JPEG, say), which unsupported_variant() names.
+  not_supported,
 };
 
 // One line of English for the error, without a line end; "" for none.
@@ -107,10 +110,17 @@ struct Pixels {
 };
 
 // Decodes a whole file: a PNG (every colour type and bit depth, interlaced
-// or not; 16-bit samples keep their high byte), a BMP (1, 4, 8, 24 and
-// 32 bits, top-down or bottom-up, no RLE), the first frame of a GIF, or a
-// JPEG (baseline or progressive). On an error `pixels` is left empty.
+// or not; 16-bit samples keep their high byte), a BMP (1, 2, 4 and 8 bits
+// with a palette, 16, 24 and 32 bits with or without bit-field masks, 4-
+// and 8-bit run-length encoded; top-down or bottom-up), the first frame of
+// a GIF, or a JPEG (baseline or progressive). On an error `pixels` is left
+// empty.
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);
+
+// What kind of file decode() refuses with Error::not_supported, in a few
+// words of English ("BMP that holds a JPEG picture"); "" for any other
+// file.
+std::string unsupported_variant(const std::uint8_t* file, std::size_t size);
 
 // The bytes a `width` x `height` picture takes in `layout`.
 std::size_t converted_size(Layout layout, std::uint32_t width, std::uint32_t height);

@@ -246,6 +246,8 @@ const char* image_failure(mivo::image::Error error) {
       return text::not_an_image;
     case mivo::image::Error::too_large:
       return text::image_too_large;
+    case mivo::image::Error::not_supported:
+      return text::image_not_supported;
     default:
       return text::image_damaged;
   }
@@ -264,7 +266,11 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
   mivo::image::Converted& c = picture.converted;
   c = mivo::image::convert(file.data(), file.size(), options.picture);
   if (c.error != mivo::image::Error::none) {
-    lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
+    std::string reason = mivo::image::message(c.error);
+    if (c.error == mivo::image::Error::not_supported) {
+      reason += ": " + mivo::image::unsupported_variant(file.data(), file.size());
+    }
+    lines.failed({image_failure(c.error), names.input, reason});
     return false;
   }
   const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +

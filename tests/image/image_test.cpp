@@ -357,6 +357,19 @@ const Fixture kFixtures[] = {
     {"colour.bmp24.top_down.bmp", 0},
     {"colour.bmp32.bmp", 0},
     {"colour.bmp32.top_down.bmp", 0},
+    {"sparse.bmp4.bmp", 0},
+    {"sparse.bmp4.top_down.bmp", 0},
+    {"sparse.rle4.bmp", 0},
+    {"sparse.rle8.bmp", 0},
+    {"sparse.rle8.magick.bmp", 0},
+    {"colour.rle8.magick.bmp", 0},
+    {"colour.rle8.magick3.bmp", 0},
+    {"fields565.bitfields16.bmp", 0},
+    {"fields565_magick.bitfields16.bmp", 1},
+    {"fields4444.alphabitfields16.bmp", 0},
+    {"fields4444.bitfields16.magick.bmp", 0},
+    {"alpha.bitfields32_v3.bmp", 0},
+    {"alpha.bitfields32.magick.bmp", 0},
     {"colour.gif", 0},
     {"two.animated.gif", 0},
     {"smooth.baseline.jpg", 3},
@@ -399,9 +412,14 @@ TEST(ImageInput, TheWholeStageFromAFileMatchesTheModel) {
 
 TEST(ImageInput, EveryRefusedFileGivesItsErrorAndNoBytes) {
   const std::pair<const char*, img::Error> cases[] = {
-      {"refused.text.png", img::Error::not_an_image}, {"refused.cut.png", img::Error::damaged},
-      {"refused.wide.png", img::Error::too_large},    {"refused.many.png", img::Error::too_large},
-      {"refused.tall.bmp", img::Error::too_large},    {"refused.huge.gif", img::Error::too_large},
+      {"refused.text.png", img::Error::not_an_image},
+      {"refused.cut.png", img::Error::damaged},
+      {"refused.wide.png", img::Error::too_large},
+      {"refused.many.png", img::Error::too_large},
+      {"refused.tall.bmp", img::Error::too_large},
+      {"refused.huge.gif", img::Error::too_large},
+      {"refused.cut.bmp", img::Error::damaged},
+      {"refused.jpeg.bmp", img::Error::not_supported},
   };
   for (const auto& [name, error] : cases) {
     const Bytes file = read_fixture(name);
@@ -414,6 +432,167 @@ TEST(ImageInput, EveryRefusedFileGivesItsErrorAndNoBytes) {
   EXPECT_EQ(img::convert(nullptr, 0, img::Options{}).error, img::Error::not_an_image);
   const Bytes bare{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   EXPECT_EQ(img::convert(bare.data(), bare.size(), img::Options{}).error, img::Error::damaged);
+}
+
+// A BMP that ends before its pixels do is damaged, wherever it is cut: a
+// 24-bit one, a top-down 8-bit one, and a run-length encoded one, whose end
+// is its end-of-picture code.
+TEST(ImageBmp, EveryCutOfABmpIsDamaged) {
+  for (const char* name : {"colour.bmp24.bmp", "colour.bmp8.top_down.bmp", "sparse.rle4.bmp"}) {
+    const Bytes file = read_fixture(name);
+    for (std::size_t cut = 2; cut < file.size(); ++cut) {
+      img::Pixels p;
+      ASSERT_EQ(img::decode(file.data(), cut, p), img::Error::damaged) << name << " cut at " << cut;
+      EXPECT_TRUE(p.rgba.empty());
+    }
+  }
+}
+
+// Every BMP variant the stage does not read is named, and "not supported";
+// what cannot be a BMP of any kind is damaged.
+TEST(ImageBmp, VariantsTheStageDoesNotReadAreNamedAndOthersAreDamaged) {
+  const Bytes plain = read_fixture("colour.bmp24.bmp");
+  const Bytes rle = read_fixture("sparse.rle8.bmp");
+  struct Case {
+    const Bytes* file;
+    std::size_t at;  // where the value goes, little-endian
+    std::size_t bytes;
+    std::uint32_t value;
+    img::Error error;
+    const char* variant;
+  };
+  const Case cases[] = {
+      {&plain, 30, 4, 4, img::Error::not_supported, "BMP that holds a JPEG picture"},
+      {&plain, 30, 4, 5, img::Error::not_supported, "BMP that holds a PNG picture"},
+      {&plain, 30, 4, 11, img::Error::not_supported, "BMP with compression method 11"},
+      {&plain, 28, 2, 64, img::Error::not_supported, "64-bit BMP"},
+      {&plain, 14, 4, 20, img::Error::not_supported, "BMP with an info header of 20 bytes"},
+      {&plain, 30, 4, 3, img::Error::not_supported, "24-bit BMP with bit-field masks"},
+      {&rle, 22, 4, std::uint32_t(-11), img::Error::not_supported,
+       "top-down run-length encoded BMP"},
+      {&plain, 26, 2, 2, img::Error::damaged, ""},      // two planes
+      {&plain, 18, 4, 0, img::Error::damaged, ""},      // no width
+      {&plain, 22, 4, 0, img::Error::damaged, ""},      // no height
+      {&plain, 10, 4, 40, img::Error::damaged, ""},     // pixels inside the header
+      {&plain, 14, 4, 4000, img::Error::damaged, ""},   // a header past the end
+      {&rle, 28, 2, 4, img::Error::damaged, ""},        // RLE8 of 4 bits
+      {&rle, 10, 4, 14 + 40, img::Error::damaged, ""},  // a palette of no colours
+  };
+  for (const Case& c : cases) {
+    Bytes file = *c.file;
+    for (std::size_t i = 0; i < c.bytes; ++i) {
+      file[c.at + i] = std::uint8_t(c.value >> (8 * i));
+    }
+    img::Pixels p;
+    const img::Error error = img::decode(file.data(), file.size(), p);
+    EXPECT_EQ(error, c.error) << c.at << " = " << c.value;
+    EXPECT_TRUE(p.rgba.empty());
+    if (c.variant != nullptr) {
+      EXPECT_EQ(img::unsupported_variant(file.data(), file.size()), c.variant);
+    }
+  }
+  // OS/2 2.x's header, of 64 bytes: compression 3 and 4 mean Huffman 1D
+  // and RLE24 there, named; without compression it is read.
+  Bytes os2 = plain;
+  os2[14] = 64;
+  os2.insert(os2.begin() + 54, 24, 0);
+  os2[10] = 54 + 24;
+  for (const auto& [compression, variant] :
+       {std::pair<std::uint8_t, const char*>{3, "OS/2 BMP with Huffman 1D compression"},
+        {4, "OS/2 BMP with 24-bit run-length encoding"}}) {
+    os2[30] = compression;
+    img::Pixels p;
+    EXPECT_EQ(img::decode(os2.data(), os2.size(), p), img::Error::not_supported);
+    EXPECT_EQ(img::unsupported_variant(os2.data(), os2.size()), variant);
+  }
+  os2[30] = 0;
+  img::Pixels p;
+  ASSERT_EQ(img::decode(os2.data(), os2.size(), p), img::Error::none);
+  EXPECT_EQ(p.rgba, read_fixture("colour.rgba"));
+  EXPECT_STREQ(img::message(img::Error::not_supported), "not supported");
+  EXPECT_EQ(img::unsupported_variant(plain.data(), plain.size()), "");
+}
+
+// Codes by hand: a run past the right edge is cut there, a move skips
+// pixels (they keep palette entry 0) and may leave the picture, whose
+// pixels past its top are dropped; absolute runs of 4 bits take their
+// nibbles high first.
+TEST(ImageBmp, RunLengthCodesDrawWhatTheyDescribe) {
+  // 3 x 2, palette: 0 black, 1 red, 2 green, 3 blue.
+  const auto file_of = [](int bits, const Bytes& data) {
+    Bytes f = {'B',
+               'M',
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               14 + 40 + 16,
+               0,
+               0,
+               0,
+               40,
+               0,
+               0,
+               0,
+               3,
+               0,
+               0,
+               0,
+               2,
+               0,
+               0,
+               0,
+               1,
+               0,
+               std::uint8_t(bits),
+               0,
+               std::uint8_t(bits == 8 ? 1 : 2)};
+    f.resize(54, 0);
+    f.insert(f.end(), {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  const std::uint8_t k = 0;
+  const std::uint8_t r = 1;
+  const std::uint8_t g = 2;
+  const std::uint8_t b = 3;
+  const auto rgba = [](std::initializer_list<int> indices) {
+    const std::uint8_t colours[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    Bytes out;
+    for (const int i : indices) {
+      out.insert(out.end(), {colours[i][0], colours[i][1], colours[i][2], 255});
+    }
+    return out;
+  };
+  struct Case {
+    int bits;
+    Bytes data;
+    Bytes want;  // rows top to bottom
+  };
+  const Case cases[] = {
+      // Bottom row: five greens, cut at three; top row: red, then the end.
+      {8, {5, g, 0, 0, 1, r, 0, 1}, rgba({r, k, k, g, g, g})},
+      // Bottom row: blue, a move of one right and one up, green; then a
+      // move up past the top, where a run is dropped.
+      {8, {1, b, 0, 2, 1, 1, 1, g, 0, 2, 0, 5, 3, r, 0, 1}, rgba({k, k, g, b, k, k})},
+      // Absolute: three nibbles, padded to two bytes; a run of 4 bits
+      // alternates its two nibbles.
+      {4, {0, 3, 0x12, 0x30, 0, 0, 3, 0x21, 0, 1}, rgba({g, r, g, r, g, b})},
+      // Absolute of 8 bits: three bytes and a pad byte.
+      {8, {0, 3, b, g, r, 0, 0, 1}, rgba({k, k, k, b, g, r})},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = file_of(c.bits, c.data);
+    img::Pixels p;
+    ASSERT_EQ(img::decode(file.data(), file.size(), p), img::Error::none);
+    EXPECT_EQ(p.rgba, c.want);
+    // Without its end-of-picture code it is cut short.
+    ASSERT_EQ(img::decode(file.data(), file.size() - 2, p), img::Error::damaged);
+  }
 }
 
 TEST(ImagePreview, ThePreviewReadsBackAsTheConvertedPicture) {

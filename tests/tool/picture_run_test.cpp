@@ -179,6 +179,10 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
        "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
       {"refused.huge.gif", "変換中: 画像が大きすぎます\n",
        "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {"refused.cut.bmp", "変換中: 画像ファイルが壊れています\n",
+       "the picture is damaged or cut short"},
+      {"refused.jpeg.bmp", "変換中: 未対応の画像形式です\n",
+       "not supported: BMP that holds a JPEG picture\n"},
       {nullptr, "変換中: 入力ファイルが開けません\n", ""},
   };
   for (const auto& c : cases) {
@@ -200,6 +204,23 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
     EXPECT_EQ(folder_entries(dir), before);
     EXPECT_EQ(read_file(dir + "/p.png.enc"), "older");
   }
+}
+
+// An 8-bit run-length encoded BMP as ImageMagick writes it by default
+// (which the stage once called damaged) packs the bytes of the PNG it was
+// made from.
+TEST(ToolPicture, ARunLengthEncodedBmpConvertsAsItsPlainForm) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.bmp", fixture("colour.rle8.magick.bmp"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=rgb565", "p.bmp"});
+  img::Options o;
+  o.layout = img::Layout::rgb565;
+  const img::Converted c = converted(fixture("colour.palette8.png"), o);
+  ASSERT_EQ(c.error, img::Error::none);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(conversion_line(c, o.layout) +
+                           success_lines(encode(c.bytes).size(), c.bytes.size())));
+  EXPECT_EQ(read_file(dir + "/p.bmp.dec"), as_text(c.bytes));
 }
 
 // A preview that cannot be written fails the decompression's line, after
