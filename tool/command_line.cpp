@@ -7,7 +7,8 @@
 
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n"
+    "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
+    "             [--background=COLOR] [--preview]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -32,37 +33,76 @@ void take_layout(CommandLine& line, const std::string& name) {
   line.image = true;
   if (!mivo::image::layout_named(name, line.picture.layout)) {
     refuse(line, "mivo: unknown layout '" + name +
-                     "': mono-rows, mono-xbm, mono-pages, gray4, rgb565, rgb565be or rgb332");
+                     "': mono-rows, mono-xbm, mono-pages, gray4, rgb565, rgb565be, rgb332, gray2, "
+                     "indexed1, indexed2, indexed4, indexed8 or bwr");
   }
 }
 
 void take_threshold(CommandLine& line, const std::string& number) {
   line.threshold_given = true;
+  if (number == "auto") {
+    line.picture.auto_threshold = true;
+    return;
+  }
   const bool digits = !number.empty() && number.size() <= 3 &&
                       number.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || std::stoi(number) > 255) {
-    refuse(line, "mivo: --threshold takes a number from 0 to 255, not '" + number + "'");
+    refuse(line, "mivo: --threshold takes a number from 0 to 255 or auto, not '" + number + "'");
     return;
   }
   line.picture.threshold = std::stoi(number);
 }
 
+void take_alpha(CommandLine& line, const std::string& bits) {
+  line.alpha_given = true;
+  if (bits.empty() || bits == "1" || bits == "8") {
+    line.picture.alpha = bits == "8" ? 8 : 1;
+  } else {
+    refuse(line, "mivo: --alpha takes 1 or 8 bits a pixel, not '" + bits + "'");
+  }
+}
+
+void take_background(CommandLine& line, const std::string& colour) {
+  line.background_given = true;
+  if (colour == "white" || colour == "black") {
+    line.picture.background = colour == "white" ? 0xFFFFFF : 0x000000;
+    return;
+  }
+  if (colour.size() == 7 && colour[0] == '#' &&
+      colour.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+    line.picture.background = std::uint32_t(std::stoul(colour.substr(1), nullptr, 16));
+    return;
+  }
+  refuse(line, "mivo: --background takes white, black or #RRGGBB, not '" + colour + "'");
+}
+
 // The options of the picture stage need --image, and a layout that takes
 // them; decoding a stream takes none of them.
 void check_picture(CommandLine& line) {
-  const mivo::image::Layout layout = line.picture.layout;
+  namespace img = mivo::image;
+  const img::Layout layout = line.picture.layout;
+  const std::string name = img::layout_name(layout);
   if (!line.image) {
-    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
-      refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
+    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview ||
+        line.alpha_given || line.background_given) {
+      refuse(line,
+             "mivo: --threshold, --invert, --dither, --alpha, --background and --preview need "
+             "--image=LAYOUT");
     }
   } else if (line.decode) {
     refuse(line, "mivo: -d decodes streams, which takes no --image");
-  } else if (line.threshold_given && !mivo::image::is_mono(layout)) {
-    refuse(line, "mivo: --threshold needs a mono layout, not " +
-                     std::string(mivo::image::layout_name(layout)));
-  } else if (line.picture.dither && !mivo::image::can_dither(layout)) {
-    refuse(line, "mivo: --dither needs a mono layout or gray4, not " +
-                     std::string(mivo::image::layout_name(layout)));
+  } else if (line.threshold_given && !img::takes_threshold(layout)) {
+    refuse(line, "mivo: --threshold needs a mono layout or bwr, not " + name);
+  } else if (line.picture.dither && !img::can_dither(layout)) {
+    refuse(line, "mivo: --dither needs a mono, gray or indexed layout, not " + name);
+  } else if (line.picture.invert && (img::is_indexed(layout) || layout == img::Layout::bwr)) {
+    refuse(line, "mivo: --invert needs a layout whose values are levels, not " + name);
+  } else if (line.alpha_given && !img::takes_alpha(layout, line.picture.alpha)) {
+    refuse(line, line.picture.alpha == 8
+                     ? "mivo: --alpha=8 needs rgb565 or rgb565be, not " + name
+                     : "mivo: --alpha needs a mono layout, rgb565 or rgb565be, not " + name);
+  } else if (line.background_given && line.picture.alpha == 8) {
+    refuse(line, "mivo: --alpha=8 keeps each pixel's own colour, which takes no --background");
   }
 }
 
@@ -71,7 +111,7 @@ struct Option {
   char short_name;
   const char* long_name;
   // What the value is called in the help, or null for an option that
-  // takes none.
+  // takes none; in brackets ("[8]") for one that may come without it.
   const char* value;
   void (*take)(CommandLine& line, const std::string& value);
   // The help's lines for it, '\n' between them.
@@ -94,15 +134,25 @@ const Option kOptions[] = {
     {'\0', "image", "LAYOUT", take_layout,
      "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
      "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
-     "mono-pages, gray4, rgb565, rgb565be, rgb332"},
+     "mono-pages, gray4, rgb565, rgb565be, rgb332, gray2,\n"
+     "indexed1, indexed2, indexed4, indexed8 (palette\n"
+     "indices, the palette in NAME.h) or bwr (black, white\n"
+     "and red e-paper: a black plane, then a red one)"},
     {'\0', "threshold", "N", take_threshold,
      "a mono pixel is 1 where its luminance is N or more\n"
-     "(0 to 255, default 128)"},
+     "(0 to 255, default 128; auto: Otsu's method)"},
     {'\0', "invert", nullptr, [](CommandLine& l, const std::string&) { l.picture.invert = true; },
      "flip every bit of every pixel"},
     {'\0', "dither", nullptr, [](CommandLine& l, const std::string&) { l.picture.dither = true; },
-     "diffuse the error of mono and gray4 pixels\n"
+     "diffuse the error of mono, gray and indexed pixels\n"
      "(Floyd-Steinberg)"},
+    {'\0', "alpha", "[8]", take_alpha,
+     "add the picture's alpha after the colour bytes: a mask\n"
+     "of one bit a pixel (mono layouts, rgb565, rgb565be) or,\n"
+     "with 8, a byte a pixel (rgb565, rgb565be)"},
+    {'\0', "background", "COLOR", take_background,
+     "draw transparency over COLOR: white, black (the\n"
+     "default) or #RRGGBB"},
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
@@ -158,6 +208,7 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
                        (v == 'D'   ? "a folder"
                         : v == 'L' ? "a layout"
                         : v == 'N' ? "a number"
+                        : v == 'C' ? "a colour"
                                    : "an identifier"));
     }
   };
@@ -166,7 +217,7 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     const Option* const o = find_long(text.substr(2, equals - 2));
     if (o == nullptr || (o->value == nullptr && equals != std::string::npos)) {
       refuse(line, "mivo: unknown option '" + text + "'");
-    } else if (o->value == nullptr) {
+    } else if (o->value == nullptr || (o->value[0] == '[' && equals == std::string::npos)) {
       o->take(line, "");
     } else if (equals != std::string::npos) {
       o->take(line, text.substr(equals + 1));
@@ -238,7 +289,13 @@ std::string help_text() {
     if (!dash.empty()) {
       head.append(dash).append(value.empty() ? "" : " ").append(value).append(", ");
     }
-    head.append("--").append(o.long_name).append(value.empty() ? "" : "=").append(value) += ' ';
+    head.append("--").append(o.long_name);
+    if (!value.empty() && value[0] == '[') {
+      head.append("[=").append(value.substr(1));
+    } else {
+      head.append(value.empty() ? "" : "=").append(value);
+    }
+    head += ' ';
     for (const char* part = o.help; *part != '\0';) {
       const char* end = std::strchr(part, '\n');
       end = end != nullptr ? end : part + std::strlen(part);

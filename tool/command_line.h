@@ -41,6 +41,8 @@ struct CommandLine {
   bool image = false;
   mivo::image::Options picture;
   bool threshold_given = false;
+  bool alpha_given = false;
+  bool background_given = false;
   bool preview = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when

@@ -273,8 +273,12 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
     lines.failed({image_failure(c.error), names.input, reason});
     return false;
   }
-  const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-                           mivo::image::layout_name(options.picture.layout);
+  std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                     mivo::image::layout_name(options.picture.layout);
+  // A threshold the picture chose is said.
+  if (options.picture.auto_threshold) {
+    what += " threshold " + std::to_string(c.threshold);
+  }
   std::string done = text::done_picture;
   done.replace(done.find("%s"), 2, what);
   lines.done(fill_size(done.c_str(), c.bytes.size()));
@@ -362,9 +366,9 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
 }
 
 // NAME.preview.png drawn from NAME.dec as it stands, a picture of
-// `converted`'s size and `layout`.
+// `converted`'s size, palette and `options`' layout and alpha plane.
 Failure write_preview(const Names& names, const mivo::image::Converted& converted,
-                      mivo::image::Layout layout) {
+                      const mivo::image::Options& options) {
   std::vector<std::uint8_t> unpacked;
   unsigned permissions = 0;
   Failure failure = read_whole(names.unpacked, text::output_write_failed, text::output_write_failed,
@@ -374,7 +378,7 @@ Failure write_preview(const Names& names, const mivo::image::Converted& converte
       failure.line != nullptr
           ? mivo::image::Error::none
           : mivo::image::preview_png(unpacked.data(), unpacked.size(), converted.width,
-                                     converted.height, layout, png);
+                                     converted.height, options, converted.palette, png);
   if (failure.line != nullptr || error != mivo::image::Error::none) {
     return failure.line != nullptr
                ? failure
@@ -410,7 +414,7 @@ bool decompress(const Names& names, const PackOptions& options, const Picture* p
     run.failure = replaced(names, packed);
   }
   if (run.failure.line == nullptr && picture != nullptr && options.preview) {
-    run.failure = write_preview(names, picture->converted, options.picture.layout);
+    run.failure = write_preview(names, picture->converted, options.picture);
   }
   return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
@@ -448,8 +452,8 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   // The header says the picture's size, known only now.
   PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
-  for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
-                                                           c.height, options.picture)) {
+  for (const std::string& line :
+       mivo::image::header_lines(options.header_options.array, c, options.picture)) {
     with_size.header_options.extra_lines.push_back(line);
   }
   return compress(names, with_size, &picture, packed, lines) &&

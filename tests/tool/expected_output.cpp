@@ -72,8 +72,8 @@ std::string grew(const std::string& name, const char* percent) {
 
 std::string synopsis_lines() {
   return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] "
-         "NAME...\n"
+         "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
+         "             [--background=COLOR] [--preview]] [--] NAME...\n"
          "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 }
 

@@ -28,12 +28,14 @@ img::Converted converted(const std::string& file, const img::Options& options) {
   return img::convert(b.data(), b.size(), options);
 }
 
-// "変換中: 完了 WxH LAYOUT N byte(KB)\n".
-std::string conversion_line(const img::Converted& c, img::Layout layout) {
+// "変換中: 完了 WxH LAYOUT N byte(KB)\n", with "threshold T" after the
+// layout when the picture chose it.
+std::string conversion_line(const img::Converted& c, img::Layout layout, bool chosen = false) {
   std::string line = size_line(c.bytes.size());
+  const std::string threshold = chosen ? "threshold " + std::to_string(c.threshold) + " " : "";
   return "変換中: " +
          line.insert(line.find(' ') + 1, std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                             " " + img::layout_name(layout) + " ");
+                                             " " + img::layout_name(layout) + " " + threshold);
 }
 
 Bytes best_encode(const Bytes& plain) {
@@ -88,16 +90,26 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
     img::Options options;
     options.layout = layout;
     const std::string image = std::string("--image=") + img::layout_name(layout);
+    const bool flips = !img::is_indexed(layout) && layout != img::Layout::bwr;
     std::vector<std::vector<std::string>> runs = {
         {image, "a.png"},
-        {"--best", image, "--invert", "a.png"},
+        {"--best", image, flips ? "--invert" : "--best", "a.png"},
         {"-q", image, "--name=logo", "a.png"},
         {image, "a.png", "b.png"},
+        {image, "--background=#3366cc", "a.png"},
     };
-    if (img::is_mono(layout)) {
-      runs.push_back({image, "--threshold=77", "--dither", "a.png"});
+    if (img::takes_threshold(layout)) {
+      runs.push_back(
+          {image, "--threshold=77", img::can_dither(layout) ? "--dither" : "--best", "a.png"});
+      runs.push_back({image, "--threshold=auto", "a.png"});
     } else if (img::can_dither(layout)) {
       runs.push_back({image, "--dither", "a.png"});
+    }
+    if (img::takes_alpha(layout, 1)) {
+      runs.push_back({image, "--alpha", "--background=white", "a.png"});
+    }
+    if (img::takes_alpha(layout, 8)) {
+      runs.push_back({image, "--alpha=8", "a.png"});
     }
     for (const std::vector<std::string>& args : runs) {
       std::string shown;
@@ -115,6 +127,11 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
         o.invert = o.invert || a == "--invert";
         o.dither = o.dither || a == "--dither";
         o.threshold = a == "--threshold=77" ? 77 : o.threshold;
+        o.auto_threshold = o.auto_threshold || a == "--threshold=auto";
+        o.alpha = a == "--alpha" ? 1 : a == "--alpha=8" ? 8 : o.alpha;
+        o.background = a == "--background=white"     ? 0xFFFFFF
+                       : a == "--background=#3366cc" ? 0x3366CC
+                                                     : o.background;
         best = best || a == "--best";
         quiet = quiet || a == "-q";
       }
@@ -122,8 +139,8 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
       const Bytes stream = best ? best_encode(c.bytes) : encode(c.bytes);
       const RunResult r = run_binary(MIVO_BINARY, dir, args);
       EXPECT_EQ(r.status, 0);
-      const std::string lines =
-          conversion_line(c, layout) + success_lines(stream.size(), c.bytes.size());
+      const std::string lines = conversion_line(c, layout, o.auto_threshold) +
+                                success_lines(stream.size(), c.bytes.size());
       const bool several = args.back() == "b.png";
       std::string console = lines;
       if (several) {
