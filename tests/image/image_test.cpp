@@ -1018,9 +1018,9 @@ TEST(ImagePreview, ValuesWidenToFullRangeAndWrongSizesAreRefused) {
   with_mask.layout = img::Layout::rgb565;
   with_mask.alpha = 1;
   const Bytes two_masked{0xFF, 0xFF, 0xFF, 0xFF, 0x80};
-  ASSERT_EQ(img::draw(two_with_mask.data(), 5, 2, 1, with_mask, {}, p), img::Error::none);
+  ASSERT_EQ(img::draw(two_masked.data(), 5, 2, 1, with_mask, {}, p), img::Error::none);
   EXPECT_EQ(p.rgba, (Bytes{255, 255, 255, 255, 255, 255, 255, 0}));
-  EXPECT_EQ(img::draw(two_with_mask.data(), 4, 2, 1, with_mask, {}, p), img::Error::wrong_size);
+  EXPECT_EQ(img::draw(two_masked.data(), 4, 2, 1, with_mask, {}, p), img::Error::wrong_size);
 
   Bytes png{1};
   EXPECT_EQ(img::preview_png(gray.data(), 1, 3, 1, img::Layout::gray4, png),
