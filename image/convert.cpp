@@ -293,6 +293,29 @@ class Diffusion {
 
 }  // namespace
 
+bool colour_named(std::string_view text, std::uint32_t& colour) {
+  if (text == "white" || text == "black") {
+    colour = text == "white" ? 0xFFFFFF : 0x000000;
+    return true;
+  }
+  if (text.size() != 7 || text[0] != '#') {
+    return false;
+  }
+  std::uint32_t value = 0;
+  for (const char c : text.substr(1)) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) {
+      return false;
+    }
+    value = value << 4 | std::uint32_t(digit);
+  }
+  colour = value;
+  return true;
+}
+
 bool options_fit(const Options& options) {
   const Layout layout = options.layout;
   if (options.threshold < 0 || options.threshold > 255) {

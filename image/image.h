@@ -199,6 +199,11 @@ Error convert_pixels(const Pixels& pixels, const Options& options,
 // Options that do not fit the layout are refused before the file is read.
 Converted convert(const std::uint8_t* file, std::size_t size, const Options& options);
 
+// The colour `text` names for --background: "white", "black" or
+// "#RRGGBB" (hex digits of either case), as 0xRRGGBB; false, leaving
+// `colour` as it is, for any other text.
+bool colour_named(std::string_view text, std::uint32_t& colour);
+
 // Whether the options fit their layout (see Options).
 bool options_fit(const Options& options);
 

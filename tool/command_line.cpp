@@ -64,16 +64,9 @@ void take_alpha(CommandLine& line, const std::string& bits) {
 
 void take_background(CommandLine& line, const std::string& colour) {
   line.background_given = true;
-  if (colour == "white" || colour == "black") {
-    line.picture.background = colour == "white" ? 0xFFFFFF : 0x000000;
-    return;
+  if (!mivo::image::colour_named(colour, line.picture.background)) {
+    refuse(line, "mivo: --background takes white, black or #RRGGBB, not '" + colour + "'");
   }
-  if (colour.size() == 7 && colour[0] == '#' &&
-      colour.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-    line.picture.background = std::uint32_t(std::stoul(colour.substr(1), nullptr, 16));
-    return;
-  }
-  refuse(line, "mivo: --background takes white, black or #RRGGBB, not '" + colour + "'");
 }
 
 // The options of the picture stage need --image, and a layout that takes

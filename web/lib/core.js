@@ -122,17 +122,26 @@ function mivoBind(w) {
     withCopy(bytes, (address) =>
       withString(array, (name) =>
         picture
-          ? w.mivo_web_picture_header(
-              address,
-              bytes.length,
-              decodedSize,
-              name,
-              picture.width,
-              picture.height,
-              layoutIndex(picture.layout),
-              thresholdOf(picture),
-              picture.invert ? 1 : 0,
-              picture.dither ? 1 : 0,
+          ? withCopy(paletteBytes(picture.palette), (colours) =>
+              w.mivo_web_picture_header(
+                address,
+                bytes.length,
+                decodedSize,
+                name,
+                picture.width,
+                picture.height,
+                layoutIndex(picture.layout),
+                thresholdOf(picture),
+                flagsOf(picture),
+                backgroundOf(picture),
+                picture.usedThreshold === undefined
+                  ? thresholdOf(picture) < 0
+                    ? 128
+                    : thresholdOf(picture)
+                  : picture.usedThreshold,
+                colours,
+                (picture.palette || []).length,
+              ),
             )
           : w.mivo_web_header(address, bytes.length, decodedSize, name),
       ),
@@ -140,14 +149,52 @@ function mivoBind(w) {
     return resultText();
   }
 
-  // Which of --threshold and --dither the layout takes, as the tool's
-  // command line allows them.
+  // Which of the picture options the layout takes, as the tool's command
+  // line allows them.
   function layoutTakes(layout) {
     const takes = w.mivo_web_layout_takes(layoutIndex(layout));
-    return { threshold: (takes & 1) !== 0, dither: (takes & 2) !== 0 };
+    return {
+      threshold: (takes & 1) !== 0,
+      dither: (takes & 2) !== 0,
+      invert: (takes & 4) !== 0,
+      alpha: (takes & 8) !== 0,
+      alphaBytes: (takes & 16) !== 0,
+      palette: (takes & 32) !== 0,
+    };
   }
 
-  const thresholdOf = (options) => (options.threshold === undefined ? 128 : options.threshold);
+  // The options as the module takes them: the threshold, -1 for "auto";
+  // --invert, --dither, --alpha and --alpha=8 as flags; the background as
+  // 0xRRGGBB from the names --background takes.
+  const thresholdOf = (options) =>
+    options.threshold === undefined ? 128 : options.threshold === "auto" ? -1 : options.threshold;
+  const alphaOf = (options) =>
+    options.alpha === 8 || options.alpha === "8" ? 8 : options.alpha ? 1 : 0;
+  const flagsOf = (options) =>
+    (options.invert ? 1 : 0) +
+    (options.dither ? 2 : 0) +
+    (alphaOf(options) === 1 ? 4 : 0) +
+    (alphaOf(options) === 8 ? 8 : 0);
+  function backgroundOf(options) {
+    if (options.background === undefined) {
+      return 0;
+    }
+    const colour = withString(options.background, (address) => w.mivo_web_colour(address));
+    if (colour < 0) {
+      throw new Error(
+        `mivo: --background takes white, black or #RRGGBB, not '${options.background}'`,
+      );
+    }
+    return colour;
+  }
+  // A palette of 0xRRGGBB colours as the module's 32-bit words.
+  function paletteBytes(palette = []) {
+    const words = new Uint32Array(palette.length);
+    palette.forEach((colour, i) => {
+      words[i] = colour;
+    });
+    return new Uint8Array(words.buffer);
+  }
 
   // The layouts of the picture stage, by their names on the command line.
   const layouts = [];
@@ -161,34 +208,42 @@ function mivoBind(w) {
     }
     return index;
   }
-  function imageError(error) {
-    w.mivo_web_image_message(error);
+  function imageError(error, file = new Uint8Array(0)) {
+    withCopy(file, (address) => w.mivo_web_image_message(error, address, file.length));
     return new Error(`mivo: ${resultText()}`);
   }
 
   // The bytes a display takes for the picture file `file`, as --image,
-  // --threshold, --invert and --dither convert it.
+  // --threshold, --invert, --dither, --alpha and --background convert it,
+  // with the threshold it took and an indexed layout's palette.
   function image(file, options) {
     const bytes = bytesOf(file, "the picture");
     const layout = layoutIndex(options.layout);
+    const background = backgroundOf(options);
     const error = withCopy(bytes, (address) =>
       w.mivo_web_convert(
         address,
         bytes.length,
         layout,
         thresholdOf(options),
-        options.invert ? 1 : 0,
-        options.dither ? 1 : 0,
+        flagsOf(options),
+        background,
       ),
     );
     if (error !== 0) {
-      throw imageError(error);
+      throw imageError(error, bytes);
     }
-    return {
-      bytes: resultBytes(),
-      width: w.mivo_web_picture_width() >>> 0,
-      height: w.mivo_web_picture_height() >>> 0,
-    };
+    const converted = resultBytes();
+    const width = w.mivo_web_picture_width() >>> 0;
+    const height = w.mivo_web_picture_height() >>> 0;
+    const threshold = w.mivo_web_picture_threshold();
+    w.mivo_web_picture_palette();
+    const words = resultBytes();
+    const palette = [];
+    for (let i = 0; i + 3 < words.length; i += 4) {
+      palette.push((words[i] | (words[i + 1] << 8) | (words[i + 2] << 16)) >>> 0);
+    }
+    return { bytes: converted, width, height, threshold, palette };
   }
 
   // The pixels of a picture file as 8-bit RGBA, rows top to bottom.
@@ -205,17 +260,30 @@ function mivoBind(w) {
     };
   }
 
-  // The bytes a width x height picture takes in the layout.
-  const convertedSize = (layout, width, height) =>
-    w.mivo_web_converted_size(layoutIndex(layout), width, height) >>> 0;
+  // The bytes a width x height picture takes in the layout, with the alpha
+  // plane of options.alpha.
+  const convertedSize = (layout, width, height, options = {}) =>
+    w.mivo_web_converted_size(layoutIndex(layout), width, height, alphaOf(options)) >>> 0;
 
-  // What a display shows for `bytes` of a picture in a layout, as 8-bit
-  // RGBA, rows top to bottom: what --preview draws.
+  // What a display shows for `bytes` of a picture in a layout (with its
+  // alpha plane and palette, as image() gave them), as 8-bit RGBA, rows
+  // top to bottom: what --preview draws.
   function draw(bytes, options) {
     const data = bytesOf(bytes, "the bytes");
     const layout = layoutIndex(options.layout);
     const error = withCopy(data, (address) =>
-      w.mivo_web_draw(address, data.length, options.width, options.height, layout),
+      withCopy(paletteBytes(options.palette), (colours) =>
+        w.mivo_web_draw(
+          address,
+          data.length,
+          options.width,
+          options.height,
+          layout,
+          flagsOf(options),
+          colours,
+          (options.palette || []).length,
+        ),
+      ),
     );
     if (error !== 0) {
       throw imageError(error);
@@ -245,12 +313,20 @@ function mivoBind(w) {
       header: header(stream, {
         array,
         decodedSize: bytes.length,
-        picture: picture && { ...options, ...picture, layout: options.image },
+        picture: picture && {
+          ...options,
+          ...picture,
+          layout: options.image,
+          threshold: options.threshold,
+          usedThreshold: picture.threshold,
+        },
       }),
       array,
       packed: bytes,
       width: picture ? picture.width : undefined,
       height: picture ? picture.height : undefined,
+      threshold: picture ? picture.threshold : undefined,
+      palette: picture ? picture.palette : undefined,
     };
   }
 

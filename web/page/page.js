@@ -120,7 +120,8 @@ function preview(mivo, section, file, packed, options) {
     const shown = section.querySelector(".shown");
     shown.hidden = false;
     const { width, height } = packed;
-    paint(shown.querySelector("canvas"), mivo.draw(packed.decoded, { layout: options.image, width, height }), width, height);
+    const drawn = mivo.draw(packed.decoded, { ...options, layout: options.image, width, height, palette: packed.palette });
+    paint(shown.querySelector("canvas"), drawn, width, height);
     return;
   }
   const figure = section.querySelector(".bitmap");
@@ -188,22 +189,29 @@ async function packAll() {
   urls = [];
   const value = (id) => document.getElementById(id).value;
   const checked = (id) => document.getElementById(id).checked;
-  // As the tool: --threshold, --invert and --dither with --image only,
-  // and each with a layout that takes it.
+  // As the tool: --threshold, --invert, --dither, --alpha and --background
+  // with --image only, and each with a layout that takes it.
   const layout = value("image");
-  const takes = layout ? mivo.layoutTakes(layout) : { threshold: false, dither: false };
+  const takes = layout ? mivo.layoutTakes(layout) : {};
   const field = (id, on) => {
     document.getElementById(id).disabled = !on;
     return on;
   };
+  const auto = field("threshold-auto", Boolean(takes.threshold)) && checked("threshold-auto");
+  const given = field("threshold", Boolean(takes.threshold) && !auto);
   const options = {
     best: checked("best"),
     name: value("name"),
     image: layout,
-    threshold: field("threshold", takes.threshold) ? Number(value("threshold")) : undefined,
-    invert: field("invert", layout !== "") && checked("invert"),
-    dither: field("dither", takes.dither) && checked("dither"),
+    threshold: auto ? "auto" : given ? Number(value("threshold")) : undefined,
+    invert: field("invert", Boolean(takes.invert)) && checked("invert"),
+    dither: field("dither", Boolean(takes.dither)) && checked("dither"),
+    alpha: field("alpha", Boolean(takes.alpha)) && value("alpha") !== "" ? Number(value("alpha")) : undefined,
   };
+  options.background =
+    field("background", layout !== "" && options.alpha !== 8) && value("background") !== ""
+      ? value("background")
+      : undefined;
   say("");
   let sections = [];
   // As the tool: a name that cannot name an array refuses the whole run,

@@ -50,23 +50,30 @@ test("a picture packs as the tool packs it in every layout and option", async (t
         assert.equal(packed.roundTrip, true);
         const { bytes, width, height } = mivo.image(picture.bytes, { ...run, layout: run.image });
         assert.deepEqual(Buffer.from(bytes), tool.dec);
-        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height));
+        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height, run));
       });
     }
   }
 });
 
 test("draw gives the pixels of the tool's --preview in every layout", () => {
-  for (const layout of mivo.layouts) {
-    const tool = runTool(picture, [`--image=${layout}`, "--preview"]);
+  const runs = [
+    ...mivo.layouts.map((layout) => ({ image: layout })),
+    ...pictureRuns.filter((run) => run.alpha),
+  ];
+  for (const run of runs) {
+    const tool = runTool(picture, [...pictureArgs(run), "--preview"]);
     assert.equal(tool.status, 0, tool.stdout);
     const shown = mivo.pixels(new Uint8Array(tool.preview));
+    const { palette } = mivo.image(picture.bytes, { ...run, layout: run.image });
     const drawn = mivo.draw(new Uint8Array(tool.dec), {
-      layout,
+      ...run,
+      layout: run.image,
       width: shown.width,
       height: shown.height,
+      palette,
     });
-    assert.deepEqual(drawn, shown.rgba, layout);
+    assert.deepEqual(drawn, shown.rgba, run.image);
   }
 });
 
@@ -77,6 +84,12 @@ test("what is no picture, or options a layout does not take, are refused", () =>
   assert.throws(() => mivo.image(picture.bytes.subarray(0, 100), { layout: "gray4" }), /^Error: mivo: /);
   assert.throws(() => mivo.image(picture.bytes, { layout: "rgb565", dither: true }), /^Error: mivo: /);
   assert.throws(() => mivo.image(picture.bytes, { layout: "mono" }), /no layout is named 'mono'/);
+  assert.throws(() => mivo.image(picture.bytes, { layout: "bwr", invert: true }), /^Error: mivo: /);
+  assert.throws(() => mivo.image(picture.bytes, { layout: "gray2", alpha: 1 }), /^Error: mivo: /);
+  assert.throws(
+    () => mivo.image(picture.bytes, { layout: "rgb565", background: "red" }),
+    /--background takes white, black or #RRGGBB, not 'red'/,
+  );
   assert.throws(() => mivo.draw(Uint8Array.of(1, 2), { layout: "gray4", width: 8, height: 8 }), /^Error: mivo: /);
 });
 
