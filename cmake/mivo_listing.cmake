@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
-#              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER]]
+#              [IMAGE <layout> [THRESHOLD <n>|auto] [INVERT] [DITHER]
+#                              [ALPHA 1|8] [BACKGROUND <colour>]]
 #              [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a
@@ -24,9 +25,12 @@
 # IMAGE <layout> takes each input as a picture (PNG, BMP, GIF or JPEG) and
 # packs it converted into that layout (mivo --image, doc/images.md), with
 # THRESHOLD, INVERT and DITHER as mivo's --threshold, --invert and
-# --dither; with HEADER the header also has <array>_WIDTH and
-# <array>_HEIGHT. An input is packed again when it or the options of its
-# call change.
+# --dither, ALPHA 1 and ALPHA 8 as --alpha and --alpha=8, BACKGROUND as
+# --background (quote a colour "#RRGGBB": CMake reads # as a comment);
+# with HEADER the header also has <array>_WIDTH and
+# <array>_HEIGHT, and what else a firmware needs to draw it (a palette, the
+# planes). An input is packed again when it or the options of its call
+# change.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
 # else the target mivo::mivo, which a build of mivo for this machine
@@ -61,8 +65,8 @@ function(_mivo_listing_tool out)
 endfunction()
 
 function(mivo_listing out)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER" "TOOL;NAME;IMAGE;THRESHOLD"
-    "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER"
+    "TOOL;NAME;IMAGE;THRESHOLD;ALPHA;BACKGROUND" "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
@@ -116,9 +120,23 @@ function(mivo_listing out)
     if(arg_DITHER)
       list(APPEND options --dither)
     endif()
-  elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER)
-    message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT and DITHER convert a picture, "
-      "and need IMAGE <layout>.")
+    if(DEFINED arg_ALPHA)
+      if(arg_ALPHA STREQUAL "8")
+        list(APPEND options --alpha=8)
+      elseif(arg_ALPHA STREQUAL "1")
+        list(APPEND options --alpha)
+      else()
+        message(FATAL_ERROR "mivo_listing(${out}): ALPHA takes 1 (a mask) or 8 (a byte a "
+          "pixel), not '${arg_ALPHA}'.")
+      endif()
+    endif()
+    if(DEFINED arg_BACKGROUND)
+      list(APPEND options --background=${arg_BACKGROUND})
+    endif()
+  elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER OR DEFINED arg_ALPHA
+         OR DEFINED arg_BACKGROUND)
+    message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT, DITHER, ALPHA and BACKGROUND "
+      "convert a picture, and need IMAGE <layout>.")
   endif()
   if(arg_NAME)
     list(APPEND options --name=${arg_NAME})

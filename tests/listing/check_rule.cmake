@@ -62,7 +62,8 @@ build(${bin})
 set(at "${bin}/listing")
 set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
   "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
-  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png")
+  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png"
+  "${at} -q --image=mono-rows --threshold=auto --alpha --background=#FFFFFF -- g.png")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -120,8 +121,12 @@ if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/picture-options picture-options)
-if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT and DITHER convert a picture")
+if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT, DITHER, ALPHA and BACKGROUND convert a picture")
   message(FATAL_ERROR "DITHER without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/alpha-of-sixteen alpha-of-sixteen)
+if(configured EQUAL 0 OR NOT output MATCHES "ALPHA takes 1 \\(a mask\\) or 8")
+  message(FATAL_ERROR "ALPHA 16 was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/two-named two-named)
 if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")
