@@ -240,6 +240,80 @@ TEST(ToolPicture, ARunLengthEncodedBmpConvertsAsItsPlainForm) {
   EXPECT_EQ(read_file(dir + "/p.bmp.dec"), as_text(c.bytes));
 }
 
+// A logo whose white background was made transparent came out black on
+// black; drawn over white it packs as the logo on white does.
+TEST(ToolPicture, ATransparentBackgroundIsDrawnOverTheBackgroundAsked) {
+  img::Options o;
+  o.layout = img::Layout::mono_rows;
+  const img::Converted on_white = converted(fixture("logo_white.rgb8.png"), o);
+  ASSERT_EQ(on_white.error, img::Error::none);
+  const Bytes black(on_white.bytes.size(), 0);
+  for (const auto& [args, want] :
+       {std::pair<std::vector<std::string>, Bytes>{{"--image=mono-rows", "p.png"}, black},
+        {{"--image=mono-rows", "--background=white", "p.png"}, on_white.bytes},
+        {{"--image=mono-rows", "--background=#FFFFFF", "p.png"}, on_white.bytes}}) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/p.png", fixture("logo.rgba8.png"));
+    const RunResult r = run_binary(MIVO_BINARY, dir, args);
+    EXPECT_EQ(r.status, 0) << args[1];
+    EXPECT_EQ(read_file(dir + "/p.png.dec"), as_text(want)) << args[1];
+  }
+  // The mask keeps the frame alone, after the colour bytes.
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.png", fixture("logo.rgba8.png"));
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--alpha", "--header", "p.png"});
+  EXPECT_EQ(r.status, 0);
+  const std::string header = read_file(dir + "/p.png.h").value_or("");
+  EXPECT_NE(header.find("/* A 13 x 11 picture in rgb565, alpha mask. */\n"), std::string::npos)
+      << header;
+  EXPECT_NE(header.find("#define p_png_ALPHA_OFFSET 286u\n"), std::string::npos) << header;
+  const std::string dec = read_file(dir + "/p.png.dec").value_or("");
+  ASSERT_EQ(dec.size(), 286u + 2 * 11);
+  // Row 2: columns 2 to 10, bits 7 - 2 of the first byte and the next.
+  EXPECT_EQ(Bytes(dec.begin() + 286 + 4, dec.begin() + 286 + 6), (Bytes{0x3F, 0xE0}));
+}
+
+// Light red lettering on white vanished into the white in a one-bit
+// layout at the default threshold; Otsu's method finds a threshold that
+// keeps it, which the conversion line says, and bwr draws it in red.
+TEST(ToolPicture, LightRedLetteringShowsWithAThresholdOfItsOwnOrInRed) {
+  const std::string sign = fixture("sign.rgb8.png");
+  img::Options o;
+  o.layout = img::Layout::mono_rows;
+  const img::Converted plain = converted(sign, o);
+  ASSERT_EQ(plain.error, img::Error::none);
+  // Every pixel white, but the padding.
+  for (std::size_t i = 0; i < plain.bytes.size(); ++i) {
+    EXPECT_EQ(plain.bytes[i], i % 2 == 0 ? 0xFF : 0xF8) << i;
+  }
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.png", sign);
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=mono-rows", "--threshold=auto", "p.png"});
+  o.auto_threshold = true;
+  const img::Converted chosen = converted(sign, o);
+  EXPECT_GT(chosen.threshold, 146);
+  EXPECT_LE(chosen.threshold, 255);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(conversion_line(chosen, o.layout, true) +
+                           success_lines(encode(chosen.bytes).size(), chosen.bytes.size())));
+  // Row 2 is the T's bar, columns 2 to 10.
+  EXPECT_EQ(chosen.bytes[4], 0xC0);
+  EXPECT_EQ(chosen.bytes[5], 0x18);
+
+  const RunResult red = run_binary(MIVO_BINARY, dir, {"--image=bwr", "p.png"});
+  EXPECT_EQ(red.status, 0);
+  const std::string planes = read_file(dir + "/p.png.dec").value_or("");
+  ASSERT_EQ(planes.size(), 2 * 22u);
+  // No black ink anywhere; red ink (0) on the bar of the T.
+  for (std::size_t i = 0; i < 22; ++i) {
+    EXPECT_EQ(std::uint8_t(planes[i]), i % 2 == 0 ? 0xFF : 0xF8) << i;
+  }
+  EXPECT_EQ(std::uint8_t(planes[22 + 4]), 0xC0);
+  EXPECT_EQ(std::uint8_t(planes[22 + 5]), 0x18);
+}
+
 // A preview that cannot be written fails the decompression's line, after
 // NAME.dec, from which it is drawn, stands.
 TEST(ToolPicture, APreviewThatCannotBeWrittenFailsTheRun) {
