@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-targets=(decode round_trip image)
+targets=(decode round_trip image bmp)
 
 cmake --workflow --preset fuzz
 out=build/fuzz/runs
@@ -24,8 +24,9 @@ for t in "${targets[@]}"; do
   # New inputs go to the first folder, which is thrown away with the build.
   mkdir -p "$out/$t"
   seeds=("fuzz/corpus/$t")
-  # The picture stage starts from its fixtures too: every format and variant.
-  if [[ $t == image ]]; then
+  # The picture stage and its BMP reader start from its fixtures too: every
+  # format and variant.
+  if [[ $t == image || $t == bmp ]]; then
     seeds+=(tests/image/fixtures)
   fi
   build/fuzz/fuzz/"${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
