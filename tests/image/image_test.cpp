@@ -656,24 +656,25 @@ TEST(ImageLayouts, AHeaderDefinesThePlanesThePaletteAndTheThresholdChosen) {
             (std::vector<std::string>{"/* A 13 x 3 picture in bwr, threshold 97 (Otsu). */",
                                       "#define p_WIDTH 13u", "#define p_HEIGHT 3u",
                                       "#define p_PLANE_SIZE 6u"}));
-  img::Options masked;
-  masked.layout = img::Layout::rgb565;
-  masked.alpha = 1;
-  masked.background = 0x3366CC;
-  EXPECT_EQ(img::header_lines("m", c, masked),
+  img::Options mask;
+  mask.layout = img::Layout::rgb565;
+  mask.alpha = 1;
+  mask.background = 0x3366CC;
+  EXPECT_EQ(img::header_lines("m", c, mask),
             (std::vector<std::string>{"/* A 13 x 3 picture in rgb565, alpha mask, over #3366CC. */",
                                       "#define m_WIDTH 13u", "#define m_HEIGHT 3u",
                                       "#define m_ALPHA_OFFSET 78u"}));
   img::Options four;
   four.layout = img::Layout::indexed2;
   c.palette = {0xFFFFFF, 0xFF0000, 0x102030};
-  EXPECT_EQ(img::header_lines("i", c, four),
-            (std::vector<std::string>{
-                "/* A 13 x 3 picture in indexed2. */", "#define i_WIDTH 13u", "#define i_HEIGHT 3u",
-                "#define i_COLORS 3u",
-                "static const unsigned short i_palette_rgb565[3] = {0xFFFF, 0xF800, 0x1106};",
-                "static const unsigned long i_palette_rgb888[3] = {0xFFFFFFul, 0xFF0000ul, "
-                "0x102030ul};"}));
+  const std::string rgb565 =
+      "static const unsigned short i_palette_rgb565[3] = {0xFFFF, 0xF800, 0x1106};";
+  const std::string rgb888 =
+      "static const unsigned long i_palette_rgb888[3] = {0xFFFFFFul, 0xFF0000ul, 0x102030ul};";
+  EXPECT_EQ(
+      img::header_lines("i", c, four),
+      (std::vector<std::string>{"/* A 13 x 3 picture in indexed2. */", "#define i_WIDTH 13u",
+                                "#define i_HEIGHT 3u", "#define i_COLORS 3u", rgb565, rgb888}));
 }
 
 TEST(ImageLayouts, OptionsALayoutDoesNotTakeAreRefused) {
