@@ -145,45 +145,45 @@ std::vector<Rgb> palette_for(const Shown& shown, std::uint32_t w, std::uint32_t 
   }
   own = false;
   const auto channel = [](std::uint32_t c, int k) { return int(c >> (16 - 8 * k) & 255); };
+  // A box's colours, entries[begin, end), with its widest channel's range
+  // (R before G before B where they tie), found once when it is made.
   struct Box {
     std::size_t begin;
     std::size_t end;
+    int spread;
+    int widest;
   };
-  const auto spread = [&](const Box& b, int& widest) {
-    int best = -1;
+  const auto box_of = [&](std::size_t begin, std::size_t end) {
+    Box b{begin, end, -1, 0};
     for (int k = 0; k < 3; ++k) {
       int lo = 255;
       int hi = 0;
-      for (std::size_t i = b.begin; i < b.end; ++i) {
+      for (std::size_t i = begin; i < end; ++i) {
         lo = std::min(lo, channel(entries[i].colour, k));
         hi = std::max(hi, channel(entries[i].colour, k));
       }
-      if (hi - lo > best) {
-        best = hi - lo;
-        widest = k;
+      if (hi - lo > b.spread) {
+        b.spread = hi - lo;
+        b.widest = k;
       }
     }
-    return best;
+    return b;
   };
-  std::vector<Box> boxes = {{0, entries.size()}};
+  std::vector<Box> boxes = {box_of(0, entries.size())};
   while (boxes.size() < most) {
     std::size_t pick = boxes.size();
     int pick_spread = 0;
-    int pick_channel = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-      int k = 0;
-      const int s = spread(boxes[i], k);
-      if (s > pick_spread) {
+      if (boxes[i].spread > pick_spread) {
         pick = i;
-        pick_spread = s;
-        pick_channel = k;
+        pick_spread = boxes[i].spread;
       }
     }
     if (pick == boxes.size()) {
       break;  // every box holds one colour
     }
     const Box b = boxes[pick];
-    const int k = pick_channel;
+    const int k = b.widest;
     std::stable_sort(entries.begin() + std::ptrdiff_t(b.begin),
                      entries.begin() + std::ptrdiff_t(b.end), [&](const Entry& x, const Entry& y) {
                        return channel(x.colour, k) < channel(y.colour, k);
@@ -214,8 +214,8 @@ std::vector<Rgb> palette_for(const Shown& shown, std::uint32_t w, std::uint32_t 
         ++cut;
       }
     }
-    boxes[pick] = {b.begin, cut};
-    boxes.insert(boxes.begin() + std::ptrdiff_t(pick) + 1, Box{cut, b.end});
+    boxes[pick] = box_of(b.begin, cut);
+    boxes.insert(boxes.begin() + std::ptrdiff_t(pick) + 1, box_of(cut, b.end));
   }
   for (const Box& b : boxes) {
     std::uint64_t n = 0;
@@ -235,12 +235,23 @@ std::vector<Rgb> palette_for(const Shown& shown, std::uint32_t w, std::uint32_t 
   return palette;
 }
 
-// The entry nearest to c, the first of equals.
+// The entry nearest to c, the first of equals. An entry is left as soon
+// as part of its distance is no nearer than the best, which changes
+// nothing: only a nearer one replaces the best.
 unsigned nearest(const std::vector<Rgb>& palette, Rgb c) {
   unsigned best = 0;
   int best_distance = distance(palette[0], c);
-  for (unsigned i = 1; i < palette.size(); ++i) {
-    const int d = distance(palette[i], c);
+  for (unsigned i = 1; i < palette.size() && best_distance > 0; ++i) {
+    const Rgb& p = palette[i];
+    int d = (p.r - c.r) * (p.r - c.r);
+    if (d >= best_distance) {
+      continue;
+    }
+    d += (p.g - c.g) * (p.g - c.g);
+    if (d >= best_distance) {
+      continue;
+    }
+    d += (p.b - c.b) * (p.b - c.b);
     if (d < best_distance) {
       best = i;
       best_distance = d;
