@@ -306,6 +306,7 @@ async function packAll() {
   }
   const current = { worker, sections: [] };
   job = current;
+  delete document.body.dataset.phase;
   setState("packing");
   const bar = progress.querySelector("progress");
   bar.value = 0;
