@@ -1,10 +1,12 @@
 // The page's worker, which packs so that the page stays free while a
 // large file is packed: it takes the module, then one job, the files and
 // the options, and answers with each phase as it starts, each file's
-// outcome and the end. The page ends the worker to stop it. The listing
-// and the header come back as bytes, beside the first 64 KiB of each as
-// text (a browser lays out megabytes of text slowly, and nobody reads that
-// much in a box), and every buffer is handed over rather than copied.
+// outcome and the end. The page ends the worker to stop it. The files to
+// download come back as blobs, made here since a blob copies its bytes,
+// the listing and the header beside the first 64 KiB of each as text (a
+// browser lays out megabytes of text slowly, and nobody reads that much in
+// a box), and the decoded bytes, which the page draws, handed over rather
+// than copied.
 const kShown = 1 << 16;
 
 // The text a box shows of `bytes`: the first lines, up to kShown bytes,
@@ -38,19 +40,19 @@ self.onmessage = ({ data }) => {
         const tell = (phase) => postMessage({ kind: "progress", index, phase });
         const packed = packWith(bytes, { ...options, file: file.name }, tell, false);
         const result = {
-          stream: packed.stream,
+          stream: new Blob([packed.stream], { type: "application/octet-stream" }),
+          streamSize: packed.stream.length,
           decoded: packed.decoded,
           roundTrip: packed.roundTrip,
-          listing: packed.listing,
-          header: packed.header,
+          listing: new Blob([packed.listing], { type: "text/plain" }),
+          header: new Blob([packed.header], { type: "text/x-c" }),
           listingShown: shown(packed.listing),
           headerShown: shown(packed.header),
           packedSize: packed.packed.length,
           width: packed.width,
           height: packed.height,
         };
-        const buffers = [result.stream, result.decoded, result.listing, result.header].map((b) => b.buffer);
-        postMessage({ kind: "file", index, result }, buffers);
+        postMessage({ kind: "file", index, result }, [result.decoded.buffer]);
       } catch (error) {
         postMessage({ kind: "file", index, error: error.message });
       }

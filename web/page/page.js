@@ -39,17 +39,17 @@ function bytesText(n) {
   return `${n} byte${n === 1 ? "" : "s"}`;
 }
 
-function download(link, name, data, type) {
-  const url = URL.createObjectURL(new Blob([data], { type }));
+function download(link, name, blob) {
+  const url = URL.createObjectURL(blob);
   urls.push(url);
   link.href = url;
   link.download = name;
   link.textContent = name;
 }
 
-async function copy(text, button) {
+async function copy(blob, button) {
   try {
-    await navigator.clipboard.writeText(text);
+    await navigator.clipboard.writeText(await blob.text());
     button.textContent = "Copied";
   } catch {
     button.textContent = "Select and copy by hand";
@@ -136,7 +136,7 @@ function render(mivo, file, packed, options) {
   section.dataset.file = file.name;
   find(".name").textContent = file.name;
   const packedSize = packed.packedSize;
-  const outSize = packed.stream.length;
+  const outSize = packed.streamSize;
   const of = options.image ? "the picture's bytes" : "the input";
   const ratio = packedSize === 0 ? "" : `, ${((100 * outSize) / packedSize).toFixed(1)} % of ${of}`;
   const picture = options.image
@@ -149,16 +149,15 @@ function render(mivo, file, packed, options) {
     ? `Round trip checked: the stream decodes to ${of} again.`
     : `Round trip FAILED: the stream does not decode to ${of}.`;
   trip.classList.toggle("failed", !packed.roundTrip);
-  download(find("a.enc"), `${file.name}.enc`, packed.stream, "application/octet-stream");
-  download(find("a.txt"), `${file.name}.txt`, packed.listing, "text/plain");
-  download(find("a.h"), `${file.name}.h`, packed.header, "text/x-c");
+  download(find("a.enc"), `${file.name}.enc`, packed.stream);
+  download(find("a.txt"), `${file.name}.txt`, packed.listing);
+  download(find("a.h"), `${file.name}.h`, packed.header);
   find(".txt-name").textContent = `${file.name}.txt`;
   find(".h-name").textContent = `${file.name}.h`;
   find(".listing").textContent = packed.listingShown;
   find(".header").textContent = packed.headerShown;
-  const whole = (bytes) => new TextDecoder().decode(bytes);
-  find(".copy-txt").addEventListener("click", (e) => copy(whole(packed.listing), e.target));
-  find(".copy-h").addEventListener("click", (e) => copy(whole(packed.header), e.target));
+  find(".copy-txt").addEventListener("click", (e) => copy(packed.listing, e.target));
+  find(".copy-h").addEventListener("click", (e) => copy(packed.header, e.target));
   fillCost(find(".cost tbody"), outSize);
   preview(mivo, section, file, packed, options);
   return section;
