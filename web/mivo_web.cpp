@@ -7,8 +7,6 @@
 // caller copies out before its next call; a module runs on one thread, so
 // one is enough. The calls marked MIVO_WEB_CALL are the module's exports,
 // and no other list names them.
-#include <emscripten/em_macros.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,7 +19,9 @@
 #include "image.h"
 #include "listing.h"
 
-#define MIVO_WEB_CALL EMSCRIPTEN_KEEPALIVE
+// Emscripten exports every function kept as used (its own
+// EMSCRIPTEN_KEEPALIVE is this attribute).
+#define MIVO_WEB_CALL __attribute__((used))
 
 namespace {
 
@@ -61,7 +61,9 @@ MIVO_WEB_CALL void mivo_web_free(void* p) { std::free(p); }
 
 MIVO_WEB_CALL const char* mivo_web_result() { return result.data(); }
 
-MIVO_WEB_CALL std::uint32_t mivo_web_result_size() { return static_cast<std::uint32_t>(result.size()); }
+MIVO_WEB_CALL std::uint32_t mivo_web_result_size() {
+  return static_cast<std::uint32_t>(result.size());
+}
 
 // The stream of in[0..n) into the result, the parse of encode_step_best
 // when `best` is non-zero; 0 when the input is too long for one stream or
@@ -92,7 +94,7 @@ MIVO_WEB_CALL int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n,
   }
   const std::uint32_t most = 8 * n;
   const std::uint32_t size = expected < MIVO_DECODE_TOO_LONG ? (expected < most ? expected : most)
-                                                       : mivo_decode(stream, n, nullptr, 0);
+                                                             : mivo_decode(stream, n, nullptr, 0);
   result.resize(size);
   const std::uint32_t decoded = mivo_decode(stream, n, result_bytes(), size);
   if (decoded > size) {
@@ -180,7 +182,7 @@ MIVO_WEB_CALL int mivo_web_layout_takes(std::uint32_t layout) {
 
 // The bytes a width x height picture takes in the layout.
 MIVO_WEB_CALL std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
-                                      std::uint32_t height) {
+                                                    std::uint32_t height) {
   return static_cast<std::uint32_t>(image::converted_size(layout_at(layout), width, height));
 }
 
@@ -188,8 +190,8 @@ MIVO_WEB_CALL std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::u
 // --invert and --dither convert it, into the result, its size into
 // mivo_web_picture_width and _height; the error's number, 0 for none,
 // whose line mivo_web_image_message gives.
-MIVO_WEB_CALL int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout, int threshold,
-                     int invert, int dither) {
+MIVO_WEB_CALL int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
+                                   int threshold, int invert, int dither) {
   const image::Converted converted =
       image::convert(file, n, picture_options(layout, threshold, invert, dither));
   picture_width = converted.width;
@@ -213,7 +215,7 @@ MIVO_WEB_CALL int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
 // What a display shows for bytes[0..n) of a width x height picture in the
 // layout, as 8-bit RGBA into the result; the error's number, 0 for none.
 MIVO_WEB_CALL int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t width,
-                  std::uint32_t height, std::uint32_t layout) {
+                                std::uint32_t height, std::uint32_t layout) {
   image::Pixels pixels;
   const image::Error error = image::draw(bytes, n, width, height, layout_at(layout), pixels);
   take(pixels.rgba);
@@ -224,7 +226,9 @@ MIVO_WEB_CALL int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std:
 // or draws.
 MIVO_WEB_CALL std::uint32_t mivo_web_max_side() { return image::kMaxSide; }
 
-MIVO_WEB_CALL std::uint32_t mivo_web_max_pixels() { return static_cast<std::uint32_t>(image::kMaxPixels); }
+MIVO_WEB_CALL std::uint32_t mivo_web_max_pixels() {
+  return static_cast<std::uint32_t>(image::kMaxPixels);
+}
 
 MIVO_WEB_CALL std::uint32_t mivo_web_picture_width() { return picture_width; }
 
