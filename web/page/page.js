@@ -177,9 +177,10 @@ function failed(file, why) {
   return section;
 }
 
-// The options of the form, as pack takes them; the picture options are
-// offered only where the tool takes them: with --image, and each with a
-// layout that takes it. An empty box gives no option.
+// The options of the form, as pack takes them, or undefined while the
+// threshold's box holds no number; the picture options are offered only
+// where the tool takes them: with --image, and each with a layout that
+// takes it. An empty name gives no --name.
 function formOptions(mivo) {
   const value = (id) => document.getElementById(id).value;
   const checked = (id) => document.getElementById(id).checked;
@@ -198,10 +199,13 @@ function formOptions(mivo) {
     options.image = layout;
   }
   if (field("threshold", takes.threshold)) {
-    // A box the browser cannot read as a number gives its text to the
-    // tool's rule, which says what it takes.
     const box = document.getElementById("threshold");
-    options.threshold = box.validity.badInput || value("threshold") === "" ? NaN : Number(value("threshold"));
+    if (box.validity.badInput || box.value === "") {
+      // Being typed, and no number yet: nothing to pack.
+      return undefined;
+    }
+    // Any other number goes to the tool's rule, which says what it takes.
+    options.threshold = Number(box.value);
   }
   if (field("invert", layout !== "") && checked("invert")) {
     options.invert = true;
@@ -273,15 +277,12 @@ async function packAll() {
   if (call !== calls) {
     return;
   }
-  stop();
-  say("");
-  let options;
-  try {
-    options = formOptions(mivo);
-  } catch (error) {
-    say(error.message);
+  const options = formOptions(mivo);
+  if (options === undefined) {
     return;
   }
+  stop();
+  say("");
   // As the tool: options it refuses, or a name for the array of more
   // than one file, refuse the whole run; a file that fails says so in its
   // place and does not stop the others.

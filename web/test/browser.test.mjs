@@ -320,8 +320,20 @@ test("an option applies as it is typed, and a link being pressed is not replaced
   const page = await open();
   await pick(page, [picture]);
   await choose(page, { image: "mono-rows" });
-  // Typed key by key, never leaving the box.
+  // Typed key by key, never leaving the box: a number the tool refuses
+  // is refused in its words, and an empty box packs nothing.
   await page.locator("#threshold").selectText();
+  const refused = runTool(picture, ["--image=mono-rows", "--threshold=300"]);
+  assert.equal(refused.status, 1);
+  await page.keyboard.type("300");
+  await page.waitForFunction(
+    (line) => document.getElementById("message").textContent === line && document.body.dataset.state === "done",
+    refused.stdout.split("\n")[0],
+  );
+  assert.equal(await page.locator("section.file").count(), 0);
+  await page.locator("#threshold").selectText();
+  await page.keyboard.press("Backspace");
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "done");
   await page.keyboard.type("60");
   await page.waitForFunction(
     () =>
