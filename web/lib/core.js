@@ -343,9 +343,9 @@ function mivoBind(w) {
   // "encode", "decode", "listing", "header"), and the listing and header
   // as bytes when `texts` is false.
   function packWith(file, options, progress, texts) {
+    bytesOf(file, "the input");
     const given = optionsOf(options, "pack", packOptions);
     refuseArguments(packArguments(given, 1));
-    bytesOf(file, "the input");
     progress("image");
     const picture = given.image === undefined ? undefined : image(file, { ...pick(given, pictureOptions), layout: given.image });
     const bytes = picture ? picture.bytes : file;

@@ -326,6 +326,7 @@ async function packAll() {
       const before = urls.length;
       let element;
       try {
+        current.failed ||= data.error !== undefined;
         element = data.error === undefined ? render(mivo, file, data.result, options) : failed(file, data.error);
       } catch (error) {
         element = failed(file, error.message);
@@ -334,7 +335,14 @@ async function packAll() {
       current.sections.push({ element, urls: urls.splice(before) });
     } else if (data.kind === "done") {
       job = null;
-      idle = worker;
+      // A file that failed may have ended a call of the module halfway
+      // (out of memory), which leaves the module as it was then: the next
+      // job gets a fresh worker.
+      if (current.failed) {
+        worker.terminate();
+      } else {
+        idle = worker;
+      }
       showPacked(current.sections);
     }
   };
