@@ -434,8 +434,10 @@ test("a large file packs off the page: it answers while the pack is held, and St
       await new Promise((resolve) => cdp.once("Target.detachedFromTarget", resolve));
     }
   };
+  // The worker that packs now: one the test has not held before.
+  const held = new Set();
   const newest = async () => {
-    while (workers.length === 0 || workers.at(-1).gone) {
+    while (workers.length === 0 || workers.at(-1).gone || held.has(workers.at(-1))) {
       await new Promise((resolve) => arrived.push(resolve));
     }
     return workers.at(-1);
@@ -443,6 +445,7 @@ test("a large file packs off the page: it answers while the pack is held, and St
   async function hold() {
     await page.waitForFunction(() => document.body.dataset.phase === "encode");
     const worker = await newest();
+    held.add(worker);
     const stopped = new Promise((resolve) => paused.set(worker.sessionId, resolve));
     for (const [id, method] of [[1, "Debugger.enable"], [2, "Debugger.pause"]]) {
       await cdp.send("Target.sendMessageToTarget", {
