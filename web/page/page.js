@@ -383,6 +383,11 @@ for (const type of ["pointerup", "pointercancel"]) {
 document.getElementById("stop").addEventListener("click", () => {
   stop();
   results.replaceChildren();
+  for (const url of [...shownUrls, ...urls]) {
+    URL.revokeObjectURL(url);
+  }
+  shownUrls = [];
+  urls = [];
   setState("stopped");
   say("Stopped: nothing is packed with these options. Change one, or pick the files again.");
 });
