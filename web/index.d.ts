@@ -33,7 +33,7 @@ export interface HeaderOptions {
   picture?: PictureOptions & { layout: string; width: number; height: number };
 }
 
-/** NAME.h of `stream`. Throws for an `array` that cannot name an array. */
+/** NAME.h of `stream`. Throws a RangeError, with the tool's line, for an `array` that cannot name an array or picture options the tool refuses. */
 export function header(stream: Uint8Array, options: HeaderOptions): string;
 
 /** The array's name the tool gives the file `fileName` (a path is allowed). */
@@ -65,7 +65,7 @@ export interface Picture {
   height: number;
 }
 
-/** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws for a file that is no such picture, is damaged or too large, or options the layout does not take. */
+/** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws an Error for a file that is no such picture, is damaged or too large, and a RangeError with the tool's line for options the layout does not take. */
 export function image(file: Uint8Array, options: PictureOptions & { layout: string }): Picture;
 
 /** The pixels of a PNG, BMP, GIF or JPEG file as 8-bit RGBA, rows top to bottom, as the picture stage reads them. */
@@ -74,7 +74,7 @@ export function pixels(file: Uint8Array): { rgba: Uint8ClampedArray; width: numb
 /** The bytes a width x height picture takes in the layout; each side 0 to maxSide (a RangeError otherwise). */
 export function convertedSize(layout: string, width: number, height: number): number;
 
-/** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws when the bytes are not the layout's size for width x height. */
+/** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws an Error when the bytes are not the layout's size for width x height. */
 export function draw(
   bytes: Uint8Array,
   options: { layout: string; width: number; height: number },
