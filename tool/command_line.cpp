@@ -14,7 +14,7 @@ namespace {
 
 // Keeps the first fault of the command line.
 void refuse(CommandLine& line, const std::string& error) {
-  if (line.error.empty()) {
+  if (line.error.empty() && !error.empty()) {
     line.error = error + "\n";
   }
 }
@@ -47,24 +47,51 @@ void take_threshold(CommandLine& line, const std::string& number) {
   line.picture.threshold = std::stoi(number);
 }
 
-// The options of the picture stage need --image, and a layout that takes
+// The rules that options must keep together, in the order they are told:
+// each gives the line that refuses a command line breaking it, or nothing.
+// The options of the picture stage need --image and a layout that takes
 // them; decoding a stream takes none of them.
-void check_picture(CommandLine& line) {
-  const mivo::image::Layout layout = line.picture.layout;
-  if (!line.image) {
-    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
-      refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
-    }
-  } else if (line.decode) {
-    refuse(line, "mivo: -d decodes streams, which takes no --image");
-  } else if (line.threshold_given && !mivo::image::is_mono(layout)) {
-    refuse(line, "mivo: --threshold needs a mono layout, not " +
-                     std::string(mivo::image::layout_name(layout)));
-  } else if (line.picture.dither && !mivo::image::can_dither(layout)) {
-    refuse(line, "mivo: --dither needs a mono layout or gray4, not " +
-                     std::string(mivo::image::layout_name(layout)));
-  }
-}
+using Rule = std::string (*)(const CommandLine& line);
+const Rule kRules[] = {
+    [](const CommandLine& l) -> std::string {
+      return !l.array_name.empty() && l.names.size() > 1
+                 ? "mivo: --name names the array of one NAME"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.decode && (l.best || l.header)
+                 ? "mivo: -d decodes streams, which takes no --best, --header or --name"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.force && !l.decode
+                 ? "mivo: -f replaces the files of -d only; packing always replaces its own"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.output_dir.empty() && l.output_dir_given ? "mivo: -O needs a folder" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.image && (l.threshold_given || l.picture.invert || l.picture.dither || l.preview)
+                 ? "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.decode ? "mivo: -d decodes streams, which takes no --image" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.threshold_given && !mivo::image::is_mono(l.picture.layout)
+                 ? "mivo: --threshold needs a mono layout, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.picture.dither && !mivo::image::can_dither(l.picture.layout)
+                 ? "mivo: --dither needs a mono layout or gray4, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+};
 
 struct Option {
   // '\0' for an option with no short form.
@@ -194,6 +221,16 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
 
 }  // namespace
 
+std::string option_fault(const CommandLine& line) {
+  for (const Rule rule : kRules) {
+    std::string fault = rule(line);
+    if (!fault.empty()) {
+      return fault;
+    }
+  }
+  return "";
+}
+
 CommandLine read_command_line(const std::vector<Argument>& arguments) {
   CommandLine line;
   bool options_ended = false;
@@ -207,19 +244,7 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
       read_option(text, arguments, i, line);
     }
   }
-  if (!line.array_name.empty() && line.names.size() > 1) {
-    refuse(line, "mivo: --name names the array of one NAME");
-  }
-  if (line.decode && (line.best || line.header)) {
-    refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
-  }
-  if (line.force && !line.decode) {
-    refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");
-  }
-  if (line.output_dir.empty() && line.output_dir_given) {
-    refuse(line, "mivo: -O needs a folder");
-  }
-  check_picture(line);
+  refuse(line, option_fault(line));
   return line;
 }
 

@@ -48,7 +48,17 @@ struct CommandLine {
   std::string error;
 };
 
+// The options of `arguments` (which never include the program's name),
+// each value checked as it is read, then option_fault's rules. Reads
+// nothing but its arguments, so that the web module runs the very rules
+// the tool runs.
 CommandLine read_command_line(const std::vector<Argument>& arguments);
+
+// The line (without its line end) that refuses the options of `line`
+// taken together, such as --threshold without --image, or empty when they
+// keep every rule; the first rule broken is the one told. The rules are
+// one table in command_line.cpp, in the order they are told.
+std::string option_fault(const CommandLine& line);
 
 // The synopsis, and the help that follows it for --help; both ASCII, so
 // that they read the same in every console encoding.
