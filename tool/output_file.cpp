@@ -122,9 +122,9 @@ bool OutputFile::commit_held(std::string& reason) {
     done = false;
   }
   file_ = nullptr;
-  done = done &&
-         (older_ == Older::keep ? platform::rename_new(temporary_name_, final_name_, reason)
-                                : platform::rename_over(temporary_name_, final_name_, reason));
+  done =
+      done && (older_ == Older::keep ? platform::rename_new(temporary_name_, final_name_, reason)
+                                     : platform::rename_over(temporary_name_, final_name_, reason));
   if (!done) {
     std::string ignored;
     platform::remove_file(temporary_name_, ignored);
@@ -139,8 +139,8 @@ bool OutputFile::commit(std::string& reason) {
   return commit_held(reason);
 }
 
-bool OutputFile::commit_replacing(const std::vector<const std::string*>& stale,
-                                  std::string& failed, std::string& reason) {
+bool OutputFile::commit_replacing(const std::vector<const std::string*>& stale, std::string& failed,
+                                  std::string& reason) {
   const platform::HeldInterruptions held;
   for (const std::string* const name : stale) {
     if (!remove_stale(*name, reason)) {

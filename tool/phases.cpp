@@ -305,9 +305,8 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   std::string reason;
   std::string failed;
   if (run.failure.line == nullptr && !output.commit_replacing(stale, failed, reason)) {
-    run.failure = failed.empty()
-                      ? Failure{text::output_write_failed, names.packed, reason}
-                      : Failure{text::output_open_failed, failed, reason};
+    run.failure = failed.empty() ? Failure{text::output_write_failed, names.packed, reason}
+                                 : Failure{text::output_open_failed, failed, reason};
   }
   packed = {run.sizes, output.id(), {}};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {

@@ -80,8 +80,7 @@ int calls_made(const std::string& dir, const std::string& call, const std::strin
 // What each injection point gets in turn: a failure, or a signal, which
 // the call carries out first.
 std::vector<std::string> injections(const std::string& call) {
-  std::vector<std::string> all = {"error=EIO", "signal=SIGTERM", "signal=SIGINT",
-                                  "signal=SIGHUP"};
+  std::vector<std::string> all = {"error=EIO", "signal=SIGTERM", "signal=SIGINT", "signal=SIGHUP"};
   if (call == "write") {
     all.emplace_back("error=ENOSPC");
   }
@@ -96,9 +95,8 @@ void expect_no_temporary(const std::string& dir) {
 
 // The calls a run makes on its files, under each name a system may give
 // them.
-const char* const kFileCalls[] = {"open",   "openat", "read",     "write",     "close",
-                                  "rename", "renameat", "renameat2", "link",    "linkat",
-                                  "unlink", "unlinkat"};
+const char* const kFileCalls[] = {"open",     "openat",    "read", "write",  "close",  "rename",
+                                  "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat"};
 
 // A decoding that fails or is interrupted at any call leaves the file it
 // was to replace (-f) as it was, or, with no older file, nothing; one that
@@ -134,11 +132,11 @@ TEST(Failures, ADecodeAtAnyFailingOrInterruptedCallKeepsTheOlderFileAndNoTempora
       const int n = calls_made(dir, call, c.args);
       for (int when = 1; when <= n; ++when) {
         for (const std::string& inject : injections(call)) {
-          SCOPED_TRACE(std::string(c.what) + ": " + call + " " + inject + " when=" +
-                       std::to_string(when));
+          SCOPED_TRACE(std::string(c.what) + ": " + call + " " + inject +
+                       " when=" + std::to_string(when));
           reset();
-          const int status = shell(traced(dir, call, inject + ":when=" + std::to_string(when),
-                                          c.args));
+          const int status =
+              shell(traced(dir, call, inject + ":when=" + std::to_string(when), c.args));
           const std::optional<std::string> now = read_file(dir + "/s");
           if (status == 0) {
             EXPECT_EQ(now, plain);
@@ -184,10 +182,11 @@ TEST(Failures, AForcedDecodeThatCannotFinishKeepsTheFileItWasToReplace) {
 using Files = std::map<std::string, std::string>;
 
 // The outputs that stand in `dir` under the names `base` + suffix.
-Files outputs(const std::string& dir, const std::string& base) {
+Files outputs(const std::string& dir, const std::string& name) {
   Files files;
   for (const char* suffix : {".enc", ".txt", ".h", ".dec", ".preview.png"}) {
-    const std::optional<std::string> bytes = read_file(dir + "/" + base + suffix);
+    std::string base = name;
+    const std::optional<std::string> bytes = read_file(dir + "/" + base.append(suffix));
     if (bytes) {
       files[suffix] = *bytes;
     }
@@ -250,7 +249,7 @@ TEST(Failures, AFailureOrSignalAtAnyUnlinkLeavesFilesThatBelongTogether) {
       make_folder(out);
       write_file(dir + "/a", m.input);
       for (const auto& [suffix, bytes] : older) {
-        write_file(out + "/a" + suffix, bytes);
+        write_file(out + "/a" + std::string(suffix), bytes);
       }
     };
     for (const char* call : {"unlink", "unlinkat"}) {
@@ -260,8 +259,8 @@ TEST(Failures, AFailureOrSignalAtAnyUnlinkLeavesFilesThatBelongTogether) {
         std::vector<std::string> all = injections(call);
         all.emplace_back("signal=SIGKILL");
         for (const std::string& inject : all) {
-          SCOPED_TRACE(std::string(m.what) + ": " + call + " " + inject + " when=" +
-                       std::to_string(when));
+          SCOPED_TRACE(std::string(m.what) + ": " + call + " " + inject +
+                       " when=" + std::to_string(when));
           reset();
           const int status =
               shell(traced(dir, call, inject + ":when=" + std::to_string(when), "-q " + m.args));

@@ -26,29 +26,27 @@ namespace {
 // Every C header of C23 that the library may have; each is included only
 // where __has_include finds it.
 const char* const kCHeaders[] = {
-    "assert.h",  "complex.h",  "ctype.h",    "errno.h",     "fenv.h",     "float.h",
-    "inttypes.h", "iso646.h",  "limits.h",   "locale.h",    "math.h",     "setjmp.h",
-    "signal.h",  "stdalign.h", "stdarg.h",   "stdatomic.h", "stdbit.h",   "stdbool.h",
-    "stdckdint.h", "stddef.h", "stdint.h",   "stdio.h",     "stdlib.h",   "stdnoreturn.h",
-    "string.h",  "tgmath.h",   "threads.h",  "time.h",      "uchar.h",    "wchar.h",
+    "assert.h",    "complex.h",  "ctype.h",   "errno.h",     "fenv.h",   "float.h",
+    "inttypes.h",  "iso646.h",   "limits.h",  "locale.h",    "math.h",   "setjmp.h",
+    "signal.h",    "stdalign.h", "stdarg.h",  "stdatomic.h", "stdbit.h", "stdbool.h",
+    "stdckdint.h", "stddef.h",   "stdint.h",  "stdio.h",     "stdlib.h", "stdnoreturn.h",
+    "string.h",    "tgmath.h",   "threads.h", "time.h",      "uchar.h",  "wchar.h",
     "wctype.h"};
 
 // Every C++17 header but the deprecated <strstream>, which warns, and the
 // C headers as a C++ program includes them too, less <stdatomic.h>, which
 // C++ has only from C++23.
-const char* const kCppHeaders[] = {
-    "algorithm", "any", "array", "atomic", "bitset", "cassert", "ccomplex", "cctype", "cerrno",
-    "cfenv", "cfloat", "charconv", "chrono", "cinttypes", "ciso646", "climits", "clocale",
-    "cmath", "codecvt", "complex", "condition_variable", "csetjmp", "csignal", "cstdalign",
-    "cstdarg", "cstdbool", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctgmath",
-    "ctime", "cuchar", "cwchar", "cwctype", "deque", "exception", "execution", "filesystem",
-    "forward_list", "fstream", "functional", "future", "initializer_list", "iomanip", "ios",
-    "iosfwd", "iostream", "istream", "iterator", "limits", "list", "locale", "map", "memory",
-    "memory_resource", "mutex", "new", "numeric", "optional", "ostream", "queue", "random",
-    "ratio", "regex", "scoped_allocator", "set", "shared_mutex", "sstream", "stack",
-    "stdexcept", "streambuf", "string", "string_view", "system_error", "thread", "tuple",
-    "type_traits", "typeindex", "typeinfo", "unordered_map", "unordered_set", "utility",
-    "valarray", "variant", "vector"};
+constexpr char kCppHeaders[] =
+    "algorithm any array atomic bitset cassert ccomplex cctype cerrno cfenv cfloat "
+    "charconv chrono cinttypes ciso646 climits clocale cmath codecvt complex "
+    "condition_variable csetjmp csignal cstdalign cstdarg cstdbool cstddef cstdint "
+    "cstdio cstdlib cstring ctgmath ctime cuchar cwchar cwctype deque exception "
+    "execution filesystem forward_list fstream functional future initializer_list "
+    "iomanip ios iosfwd iostream istream iterator limits list locale map memory "
+    "memory_resource mutex new numeric optional ostream queue random ratio regex "
+    "scoped_allocator set shared_mutex sstream stack stdexcept streambuf string "
+    "string_view system_error thread tuple type_traits typeindex typeinfo unordered_map "
+    "unordered_set utility valarray variant vector";
 
 struct Language {
   const char* name;
@@ -82,12 +80,12 @@ int shell(const std::string& command) {
 std::string includes(const Language& language) {
   std::string text;
   const auto add = [&text](const char* header) {
-    text += "#if __has_include(<" + std::string(header) + ">)\n#include <" + header +
-            ">\n#endif\n";
+    text += "#if __has_include(<" + std::string(header) + ">)\n#include <" + header + ">\n#endif\n";
   };
   if (language.cpp) {
-    for (const char* header : kCppHeaders) {
-      add(header);
+    std::istringstream names(kCppHeaders);
+    for (std::string header; names >> header;) {
+      add(header.c_str());
     }
   }
   for (const char* header : kCHeaders) {
@@ -175,8 +173,8 @@ void compile_each(const Language& language, const std::string& dir,
   const std::string source = dir + "/names";
   const std::string errors = dir + "/errors";
   std::ofstream(source) << program;
-  const int status = shell(language.compiler + " " + language.options + " -fsyntax-only " +
-                           source + " 2>" + errors);
+  const int status = shell(language.compiler + " " + language.options + " -fsyntax-only " + source +
+                           " 2>" + errors);
   std::istringstream lines(read_file(errors).value_or(""));
   std::set<std::string> failing;
   std::string first_errors;
@@ -194,8 +192,7 @@ void compile_each(const Language& language, const std::string& dir,
   for (const std::string& name : failing) {
     list += " " + name;
   }
-  EXPECT_EQ(status, 0) << failing.size() << " accepted names fail:" << list << "\n"
-                       << first_errors;
+  EXPECT_EQ(status, 0) << failing.size() << " accepted names fail:" << list << "\n" << first_errors;
 }
 
 TEST(HeaderNames, EveryAcceptedNameCompilesAfterEveryStandardHeader) {
@@ -253,9 +250,9 @@ TEST(HeaderNames, EveryAcceptedNameCompilesAfterEveryStandardHeader) {
       names.insert(name + suffix);
     }
     std::size_t b = 0;
-    while (b < batches.size() &&
-           std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return defined[b].count(n) != 0; })) {
+    while (b < batches.size() && std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+             return defined[b].count(n) != 0;
+           })) {
       ++b;
     }
     if (b == batches.size()) {

@@ -143,18 +143,22 @@ TEST(Header, AChosenNameMustCompileAfterAnyStandardHeader) {
 // file names like them get the prefix, and names near them stay free.
 TEST(Header, ANameIsRefusedWhereItOrAMacroOfItMeetsAStandardOrPosixName) {
   const std::string library = "the standard C headers or a compiler define it";
-  for (const char* name :
-       {"sig_atomic_t", "noreturn", "math_errhandling", "roundeven", "roundevenf", "fadd",
-        "f32addf64", "dsqrtl", "sinf128", "lgammaf_r", "gmtime_r", "femode_t", "DEC_NAN", "select",
-        "NSIG", "CLOCK_REALTIME", "BIG_ENDIAN", "pthread_t", "REG_RIP", "SA_RESTART", "std",
-        "getpid", "optarg"}) {
+  for (const char* name : {"sig_atomic_t",   "noreturn",   "math_errhandling",
+                           "roundeven",      "roundevenf", "fadd",
+                           "f32addf64",      "dsqrtl",     "sinf128",
+                           "lgammaf_r",      "gmtime_r",   "femode_t",
+                           "DEC_NAN",        "select",     "NSIG",
+                           "CLOCK_REALTIME", "BIG_ENDIAN", "pthread_t",
+                           "REG_RIP",        "SA_RESTART", "std",
+                           "getpid",         "optarg"}) {
     EXPECT_EQ(refusal_of(name), library) << name;
   }
   const struct {
     const char* name;
     const char* macro;
-  } derived[] = {{"INT8", "INT8_WIDTH"},   {"CHAR", "CHAR_WIDTH"}, {"UINT", "UINT_WIDTH"},
-                 {"LONG", "LONG_WIDTH"},   {"SIZE", "SIZE_WIDTH"}, {"UINTPTR", "UINTPTR_WIDTH"},
+  } derived[] = {{"INT8", "INT8_WIDTH"},           {"CHAR", "CHAR_WIDTH"},
+                 {"UINT", "UINT_WIDTH"},           {"LONG", "LONG_WIDTH"},
+                 {"SIZE", "SIZE_WIDTH"},           {"UINTPTR", "UINTPTR_WIDTH"},
                  {"INT_FAST8", "INT_FAST8_WIDTH"}, {"WINT", "WINT_WIDTH"}};
   for (const auto& d : derived) {
     EXPECT_EQ(refusal_of(d.name), "the header would define " + std::string(d.macro) +
