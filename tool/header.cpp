@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "listing.h"
 
@@ -187,61 +188,36 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {"E", Next::digit_or_upper},
-    {"SIG", Next::upper_or_underscore},
-    {"LC_", Next::upper},
-    {"FE_", Next::anything},
-    {"FLT_", Next::anything},
-    {"DBL_", Next::anything},
-    {"LDBL_", Next::anything},
-    {"DEC", Next::digit_or_upper},
+    {"E", Next::digit_or_upper},  {"SIG", Next::upper_or_underscore},
+    {"LC_", Next::upper},         {"FE_", Next::anything},
+    {"FLT_", Next::anything},     {"DBL_", Next::anything},
+    {"LDBL_", Next::anything},    {"DEC", Next::digit_or_upper},
+    {"FP_", Next::anything},      {"MATH_", Next::anything},
+    {"M_", Next::digit_or_upper}, {"PRI", Next::letter},
+    {"SCN", Next::letter},        {"ATOMIC_", Next::anything},
+    {"atomic_", Next::anything},  {"memory_order", Next::anything},
+    {"TIME_", Next::anything},    {"cnd_", Next::anything},
+    {"mtx_", Next::anything},     {"thrd_", Next::anything},
+    {"tss_", Next::anything},     {"str", Next::lower},
+    {"mem", Next::lower},         {"wcs", Next::lower},
+    {"wmem", Next::lower},        {"MIVO_", Next::anything},
     {"DEC_", Next::anything},
-    {"FP_", Next::anything},
-    {"MATH_", Next::anything},
-    {"M_", Next::digit_or_upper},
-    {"PRI", Next::letter},
-    {"SCN", Next::letter},
-    {"ATOMIC_", Next::anything},
-    {"atomic_", Next::anything},
-    {"memory_order", Next::anything},
-    {"TIME_", Next::anything},
-    {"cnd_", Next::anything},
-    {"mtx_", Next::anything},
-    {"thrd_", Next::anything},
-    {"tss_", Next::anything},
-    {"str", Next::lower},
-    {"mem", Next::lower},
-    {"wcs", Next::lower},
-    {"wmem", Next::lower},
-    {"MIVO_", Next::anything},
-    // The POSIX and GNU families that glibc's headers bring into every C++
-    // program, which sees them as g++ defines _GNU_SOURCE: <pthread.h>,
-    // <sched.h>, <signal.h> and <time.h> through the thread support, and
-    // the constants of <sys/ucontext.h>, <sys/timex.h> and <unistd.h>.
-    {"pthread_", Next::anything},
-    {"PTHREAD_", Next::anything},
-    {"SCHED_", Next::anything},
-    {"CLOCK_", Next::anything},
-    {"CLONE_", Next::anything},
-    {"CLOSE_RANGE_", Next::anything},
-    {"CPU_", Next::anything},
-    {"REG_", Next::anything},
-    {"STA_", Next::anything},
-    {"ADJ_", Next::anything},
-    {"MOD_", Next::anything},
-    {"SA_", Next::anything},
-    {"SI_", Next::anything},
-    {"SS_", Next::anything},
-    {"FPE_", Next::anything},
-    {"SEGV_", Next::anything},
-    {"ILL_", Next::anything},
-    {"BUS_", Next::anything},
-    {"TRAP_", Next::anything},
-    {"CLD_", Next::anything},
-    {"POLL_", Next::anything},
-    {"RENAME_", Next::anything},
-    {"XATTR_", Next::anything},
-    {"HUGE_VAL_", Next::anything},
+};
+
+// The POSIX and GNU families that glibc's headers bring into every C++
+// program, which sees them as g++ defines _GNU_SOURCE: <pthread.h>,
+// <sched.h>, <signal.h> and <time.h> through the thread support, and the
+// constants of <sys/ucontext.h>, <sys/timex.h> and <unistd.h>; and the
+// _FloatN forms of <math.h>'s macros.
+constexpr Family kSystemFamilies[] = {
+    {"pthread_", Next::anything},     {"PTHREAD_", Next::anything}, {"SCHED_", Next::anything},
+    {"CLOCK_", Next::anything},       {"CLONE_", Next::anything},   {"CPU_", Next::anything},
+    {"CLOSE_RANGE_", Next::anything}, {"REG_", Next::anything},     {"STA_", Next::anything},
+    {"ADJ_", Next::anything},         {"MOD_", Next::anything},     {"SA_", Next::anything},
+    {"SI_", Next::anything},          {"SS_", Next::anything},      {"FPE_", Next::anything},
+    {"SEGV_", Next::anything},        {"ILL_", Next::anything},     {"BUS_", Next::anything},
+    {"TRAP_", Next::anything},        {"CLD_", Next::anything},     {"POLL_", Next::anything},
+    {"RENAME_", Next::anything},      {"XATTR_", Next::anything},   {"HUGE_VAL_", Next::anything},
     {"SNAN", Next::anything},
 };
 
@@ -321,15 +297,17 @@ bool is_int_macro(const std::string& text) {
   return false;
 }
 
+bool in_family(const std::string& text, const Family& family) {
+  const std::size_t n = std::strlen(family.prefix);
+  return text.compare(0, n, family.prefix) == 0 &&
+         (family.next == Next::anything || (text.size() > n && follows(family.next, text[n])));
+}
+
 bool in_reserved_family(const std::string& text) {
-  for (const Family& family : kFamilies) {
-    const std::size_t n = std::strlen(family.prefix);
-    if (text.compare(0, n, family.prefix) == 0 &&
-        (family.next == Next::anything || (text.size() > n && follows(family.next, text[n])))) {
-      return true;
-    }
-  }
-  return is_int_type(text) || is_int_macro(text);
+  const auto in = [&text](const Family& family) { return in_family(text, family); };
+  return std::any_of(std::begin(kFamilies), std::end(kFamilies), in) ||
+         std::any_of(std::begin(kSystemFamilies), std::end(kSystemFamilies), in) ||
+         is_int_type(text) || is_int_macro(text);
 }
 
 bool listed(const char* list, const std::string& text) {
