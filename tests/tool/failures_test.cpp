@@ -195,7 +195,7 @@ Files outputs(const std::string& dir, const std::string& name) {
 }
 
 // Each unlink of a packing run over the outputs of an older input, one
-// after another, fails or carries a signal: what stands is then a part of
+// after another, fails or carries a signal: what stands is then some of
 // the older set or of the new one, never a mix, never the header without
 // its listing nor the preview without the bytes it was drawn from, and a
 // run that reports success leaves the whole new set.
