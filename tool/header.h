@@ -32,10 +32,14 @@ std::string array_name_for(const std::string& name);
 
 // Why `text` cannot name the array, as the end of a sentence ("it is a
 // keyword of C or C++"), or empty when it can: a header with it must
-// compile in C and C++ after any standard C header, so it must be an
-// identifier that is not reserved (no leading '_', no "__"), no keyword, no
-// name or reserved prefix of the standard C library, no macro a compiler
-// predefines, and none of this project's own MIVO_ names.
+// compile after every standard C and C++ header in C17, C23 and C++17, so
+// it must be an identifier that is not reserved (no leading '_', no "__"),
+// no keyword, no name or reserved prefix of the standard C library or of
+// what glibc's headers bring into C++ (the POSIX and GNU names), no macro a
+// compiler predefines, and none of this project's own MIVO_ names; and so
+// must each macro name the header makes of it (text + "_SIZE",
+// "_DECODED_SIZE", "_WIDTH", "_HEIGHT"). The guard and the attribute macro
+// start with MIVO_, which no standard header takes.
 std::string refusal_of(const std::string& text);
 
 // The header's text before the entries of a `stream_size`-byte stream, and

@@ -288,19 +288,25 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
                                                text::input_read_failed, output, names.packed,
                                                OutputFile::Older::replace);
   // The files made from an older stream go before the new one takes its
-  // name, so that however the run ends, none stands beside a stream it was
-  // not made from.
-  std::string reason;
-  for (const std::string* const stale :
-       {&names.listing, &names.unpacked, &names.header, &names.preview}) {
-    const bool written = (stale != &names.header || header) &&
-                         (stale != &names.preview || (picture != nullptr && options.preview));
-    if (run.failure.line == nullptr && written && !remove_stale(*stale, reason)) {
-      run.failure = {text::output_open_failed, *stale, reason};
-    }
+  // name, with interruptions held until it has, so that however the run
+  // ends, none stands beside a stream it was not made from. Each goes
+  // before the file it needs, the header before its listing and the
+  // preview before the unpacked bytes it was drawn from: a removal that
+  // fails leaves an older set that still belongs together.
+  std::vector<const std::string*> stale;
+  if (header) {
+    stale.push_back(&names.header);
   }
-  if (run.failure.line == nullptr && !output.commit(reason)) {
-    run.failure = {text::output_write_failed, names.packed, reason};
+  stale.push_back(&names.listing);
+  if (picture != nullptr && options.preview) {
+    stale.push_back(&names.preview);
+  }
+  stale.push_back(&names.unpacked);
+  std::string reason;
+  std::string failed;
+  if (run.failure.line == nullptr && !output.commit_replacing(stale, failed, reason)) {
+    run.failure = failed.empty() ? Failure{text::output_write_failed, names.packed, reason}
+                                 : Failure{text::output_open_failed, failed, reason};
   }
   packed = {run.sizes, output.id(), {}};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {

@@ -343,10 +343,16 @@ bool rename_over(const std::string& from, const std::string& to, std::string& re
 }
 
 bool rename_new(const std::string& from, const std::string& to, std::string& reason) {
-  // A second name, which cannot replace anything, then the first one goes.
+  // A second name, which cannot replace anything, then the first one goes;
+  // if it cannot, the second goes again, so that the caller, told of the
+  // failure, removes the one file under its first name.
   if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return true;
+    if (unlink(from.c_str()) == 0) {
+      return true;
+    }
+    reason = errno_reason();
+    unlink(to.c_str());
+    return false;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
     reason = errno_reason();

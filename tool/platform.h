@@ -54,7 +54,8 @@ std::FILE* create_new(const std::string& name, bool text, unsigned permissions, 
 bool keep(std::FILE* file, std::string& reason);
 
 // Gives the file `from` the name `to`, replacing a file of that name
-// (rename_over) or failing when one stands there (rename_new).
+// (rename_over) or failing when one stands there (rename_new). On failure
+// `from` keeps its name and `to` is as it was.
 bool rename_over(const std::string& from, const std::string& to, std::string& reason);
 bool rename_new(const std::string& from, const std::string& to, std::string& reason);
 

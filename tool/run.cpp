@@ -29,7 +29,8 @@ bool run_names(const CommandLine& line) {
   options.image = line.image;
   options.picture = line.picture;
   options.preview = line.preview;
-  const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
+  const OutputFile::Older older =
+      line.force ? OutputFile::Older::overwrite : OutputFile::Older::keep;
   bool all_done = true;
   for (const Argument& name : line.names) {
     if (several) {
