@@ -76,8 +76,10 @@ if command -v convert >/dev/null; then
   convert -size 4096x4096 xc: +noise Random -interlace JPEG -sampling-factor 1x1 -quality 90 \
     noise.jpg
   # ImageMagick's progressive colour JPEG carries a coefficient in at most 3
-  # of its 10 scans: 4 copies of them stay within 14.
-  jpegs=(flat.jpg 4)
+  # of its 10 scans: 4 copies of them stay within 14. Its AC coefficients
+  # come in 3 scans of Y (component 1) and 2 of each chroma one, so 11 and
+  # 12 more scans of one coefficient bring each to 14.
+  jpegs=(flat.jpg 4 1:11 2:12 3:12)
 fi
 "$make_hostile" . "${jpegs[@]}"
 printf '\x89PNG\r\n\x1a\n' >sparse.png
@@ -91,6 +93,7 @@ truncate -s 1500M sparse.png
     cost '`scans.jpg`: 4096 x 4096 progressive colour, its last scan 30,000 times more' scans.jpg
     cost '`flat.jpg`: 4096 x 4096 progressive colour, 10 scans' flat.jpg
     cost '`repeated.jpg`: the same with its scans 4 times, 40 scans' repeated.jpg
+    cost '`many.jpg`: the same with 2205 scans more, of one coefficient and no data each' many.jpg
     cost '`noise.jpg`: 4096 x 4096 progressive colour noise' noise.jpg
   fi
   cost '`sparse.png`: a PNG signature, then 1.5 GB unwritten' sparse.png

@@ -177,6 +177,32 @@ inline Bytes jpeg_repeated(const JpegParts& parts, int bodies, int last_scans) {
   return out;
 }
 
+// `parts` with, after its scans, scans of one coefficient of one
+// component each that carry no data at all: a table whose one code, a
+// single 0 bit, says that the next 16384 blocks end at once, which the
+// bits a decoder makes up past the data repeat for the whole picture.
+// For each component of the frame (in order, `ids`), each AC coefficient
+// comes in `more[c]` such scans more: the most scans a progressive JPEG
+// may take, at the least cost each.
+inline Bytes jpeg_one_coefficient_scans(const JpegParts& parts, const std::vector<int>& ids,
+                                        const std::vector<int>& more) {
+  Bytes out = parts.head;
+  out.insert(out.end(), parts.body.begin(), parts.body.end());
+  // AC table 3: one code of one bit, run 14 of blocks that end (EOBRUN).
+  out.insert(out.end(),
+             {0xFF, 0xC4, 0x00, 20, 0x13, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0});
+  for (std::size_t c = 0; c < ids.size(); ++c) {
+    for (int k = 1; k < 64; ++k) {
+      for (int i = 0; i < more[c]; ++i) {
+        out.insert(out.end(), {0xFF, 0xDA, 0x00, 8, 1, std::uint8_t(ids[c]), 0x03, std::uint8_t(k),
+                               std::uint8_t(k), 0x00});
+      }
+    }
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
 }  // namespace hostile
 
 #endif
