@@ -98,7 +98,7 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   if (!has_signature(file, size)) {
     return Error::not_an_image;
   }
-  // Which also keeps the count within stb's int.
+  // Refused unread; the limit also keeps the count within stb's int.
   if (size > kMaxFileSize) {
     return Error::file_too_large;
   }
