@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "phases.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -245,18 +246,75 @@ const char* image_failure(mivo::image::Error error) {
     case mivo::image::Error::not_an_image:
       return text::not_an_image;
     case mivo::image::Error::too_large:
+    case mivo::image::Error::file_too_large:
       return text::image_too_large;
     default:
       return text::image_damaged;
   }
 }
 
-// The conversion phase: NAME read whole and converted into `picture`.
+// The picture file `name` read into `bytes`, no more of it than tells
+// what it is: its first bytes, which must carry a picture's signature,
+// then the rest, which must not be more than a picture file may hold. A
+// regular file's size says so before the rest is read; a pipe or a device
+// is read no further than one byte past the limit.
+Failure read_picture(const std::string& name, std::vector<std::uint8_t>& bytes,
+                     unsigned& permissions) {
+  std::string reason;
+  std::FILE* const source = platform::open_to_read(name, reason);
+  if (source == nullptr) {
+    return {text::input_open_failed, name, reason};
+  }
+  permissions = platform::permissions_of(source);
+  const auto refused = [&](mivo::image::Error error) {
+    return Failure{image_failure(error), name, mivo::image::message(error)};
+  };
+  constexpr std::uint64_t kMost = mivo::image::kMaxFileSize;
+  std::uint64_t size = 0;
+  const bool sized = platform::regular_size(source, size);
+  bytes.resize(mivo::image::kSignatureSize);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), source));
+  const auto read_failed = [&] {
+    return Failure{text::input_read_failed, name, platform::errno_reason()};
+  };
+  Failure failure;
+  if (std::ferror(source) != 0) {
+    failure = read_failed();
+  } else if (!mivo::image::has_signature(bytes.data(), bytes.size())) {
+    failure = refused(mivo::image::Error::not_an_image);
+  } else if (sized && size > kMost) {
+    failure = refused(mivo::image::Error::file_too_large);
+  } else if (std::feof(source) == 0) {
+    if (sized) {
+      bytes.reserve(std::size_t(size) + 1);
+    }
+    constexpr std::size_t kBlock = std::size_t(1) << 16;
+    std::size_t want = 0;
+    std::size_t n = 0;
+    do {
+      want = std::size_t(std::min<std::uint64_t>(kBlock, kMost + 1 - bytes.size()));
+      bytes.resize(bytes.size() + want);
+      n = std::fread(bytes.data() + bytes.size() - want, 1, want, source);
+      bytes.resize(bytes.size() - want + n);
+    } while (n == want && bytes.size() <= kMost);
+    if (std::ferror(source) != 0) {
+      failure = read_failed();
+    } else if (bytes.size() > kMost) {
+      failure = refused(mivo::image::Error::file_too_large);
+    }
+  }
+  std::fclose(source);
+  if (failure.line != nullptr) {
+    bytes.clear();
+  }
+  return failure;
+}
+
+// The conversion phase: NAME read and converted into `picture`.
 bool convert(const Names& names, const PackOptions& options, Picture& picture, Lines& lines) {
   lines.begin(text::converting);
   std::vector<std::uint8_t> file;
-  const Failure failure = read_whole(names.input, text::input_open_failed, text::input_read_failed,
-                                     file, picture.permissions);
+  const Failure failure = read_picture(names.input, file, picture.permissions);
   if (failure.line != nullptr) {
     lines.failed(failure);
     return false;

@@ -143,6 +143,16 @@ FileId id_of(std::FILE* file) { return id_of(handle_of(file)); }
 
 unsigned permissions_of(std::FILE* /*file*/) { return 0666; }
 
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  const HANDLE handle = handle_of(file);
+  LARGE_INTEGER bytes = {};
+  if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &bytes) == FALSE) {
+    return false;
+  }
+  size = std::uint64_t(bytes.QuadPart);
+  return true;
+}
+
 FileId id_of(const std::string& name) {
   std::wstring wide;
   if (!widen(name, wide)) {
@@ -301,6 +311,15 @@ FileId id_of(std::FILE* file) {
 unsigned permissions_of(std::FILE* file) {
   struct stat info = {};
   return fstat(fileno(file), &info) == 0 ? unsigned(info.st_mode) & 0777u : 0666u;
+}
+
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  struct stat info = {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  size = std::uint64_t(info.st_size);
+  return true;
 }
 
 FileId id_of(const std::string& name) {
