@@ -327,10 +327,12 @@ std::string band_refusal(const PackOptions& options, const mivo::image::Converte
     return "";
   }
   const std::uint64_t below = rows / unit * unit;
-  const std::string bytes = pages ? "no whole number of 8-row pages"
-                                  : std::to_string(row_bytes * rows) + " bytes, no multiple of 8";
-  return "a band of " + std::to_string(rows) + " rows is " + bytes + "; " +
-         (below != 0 ? std::to_string(below) + " or " : std::string()) +
+  const std::string bytes =
+      pages && rows % 8 != 0 ? "no whole number of 8-row pages"
+                             : std::to_string(pages ? row_bytes * (rows / 8) : row_bytes * rows) +
+                                   " bytes, no multiple of 8";
+  return "a band of " + std::to_string(rows) + (rows == 1 ? " row is " : " rows is ") + bytes +
+         "; " + (below != 0 ? std::to_string(below) + " or " : std::string()) +
          std::to_string(below + unit) + " rows work";
 }
 
