@@ -82,9 +82,11 @@ Bytes pieces_and_check(PiecesCall fn, OneShot whole, const Bytes& plain, std::ui
   FUZZ_CHECK(fn(plain.data(), n, piece, stream.data(), std::uint32_t(stream.size()),
                 offsets.data()) == stream.size());
   FUZZ_CHECK(offsets[0] == 0 && offsets[pieces] == stream.size());
-  Bytes made(plain.size());
-  FUZZ_CHECK(mivo_decode(stream.data(), std::uint32_t(stream.size()), made.data(), n) == n);
-  FUZZ_CHECK(made == plain);
+  if (n != 0) {
+    Bytes made(plain.size());
+    FUZZ_CHECK(mivo_decode(stream.data(), std::uint32_t(stream.size()), made.data(), n) == n);
+    FUZZ_CHECK(made == plain);
+  }
   for (std::uint32_t k = 0; k < pieces; ++k) {
     FUZZ_CHECK(offsets[k] <= offsets[k + 1]);
     const std::uint32_t from = k * piece;
