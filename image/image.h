@@ -125,6 +125,11 @@ std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows)
 // The bytes of such a band that band_refusal accepts.
 std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows);
 
+// The piece such bands make of `total` converted bytes: the band's bytes,
+// or, for a band of the whole picture or more, one piece of all of them
+// (rounded up to a multiple of 8).
+std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows, std::size_t total);
+
 // Pixels in the layout of `options`, transparency drawn over black first
 // (each channel C becomes (C A + 127) / 255). Error::bad_options when the
 // options do not fit the layout, and then `bytes` is left empty.

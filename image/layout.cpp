@@ -95,6 +95,12 @@ std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows)
                                       : std::uint64_t(converted_size(layout, width, 1)) * rows;
 }
 
+std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows,
+                         std::size_t total) {
+  const std::uint64_t band = band_bytes(layout, width, rows);
+  return std::uint32_t(band < total ? band : (total + 7) / 8 * 8);
+}
+
 // The rows of a band whose bytes are a multiple of 8 are the multiples of
 // a unit: a number of rows, or of a page's 8 rows in mono_pages.
 std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows) {

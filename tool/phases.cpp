@@ -534,10 +534,8 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
   if (options.band_rows != 0) {
-    const std::uint64_t band =
-        mivo::image::band_bytes(options.picture.layout, c.width, options.band_rows);
-    // A band of the whole picture or more is one piece.
-    with_size.piece = std::uint32_t(band < c.bytes.size() ? band : (c.bytes.size() + 7) / 8 * 8);
+    with_size.piece =
+        mivo::image::band_piece(options.picture.layout, c.width, options.band_rows, c.bytes.size());
   }
   for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
                                                            c.height, options.picture)) {
