@@ -191,10 +191,10 @@ TEST(ToolPieces, QuietPrintsNoPiecesLineAndAMissingInputFailsAsWithout) {
   EXPECT_EQ(quiet.out, "");
   const std::string empty = make_temp_dir();
   const RunResult cut = run_binary(MIVO_BINARY, empty, {"--piece=8", "none.bin"});
-  const RunResult whole = run_binary(MIVO_BINARY, empty, {"none.bin"});
+  const RunResult unpieced = run_binary(MIVO_BINARY, empty, {"none.bin"});
   EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.out, whole.out);
-  EXPECT_EQ(cut.err, whole.err);
+  EXPECT_EQ(cut.out, unpieced.out);
+  EXPECT_EQ(cut.err, unpieced.err);
   EXPECT_EQ(folder_entries(empty), std::vector<std::string>{});
 }
 
