@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "decoder.h"
+#include "encoder.h"
 #include "header.h"
 #include "image.h"
 #include "listing.h"
@@ -42,6 +43,8 @@ struct Packed {
   PhaseCounts sizes;
   platform::FileId stream;
   std::vector<Made> made;
+  // A stream in pieces: their offsets, the stream's size last.
+  std::vector<std::uint32_t> offsets;
 };
 
 // What the conversion of a picture hands on: its bytes, its size, and the
@@ -131,6 +134,61 @@ Outcome run_codec_on(BufferCall call, const Picture& picture, OutputFile& output
   }
   outcome.sizes = r;
   return outcome;
+}
+
+// Packs `bytes` in pieces into `output`, opened under `to` with the
+// permission bits `permissions`, and their offsets into `offsets`.
+Outcome run_pieces(const PackOptions& options, const std::vector<std::uint8_t>& bytes,
+                   unsigned permissions, OutputFile& output, const std::string& to,
+                   std::vector<std::uint32_t>& offsets) {
+  Outcome outcome;
+  if (bytes.size() > MIVO_ENCODE_MAX_INPUT) {
+    outcome.failure = {text::input_read_failed, to, "too large to pack in pieces"};
+    return outcome;
+  }
+  const auto n = std::uint32_t(bytes.size());
+  std::vector<std::uint8_t> stream(MIVO_ENCODE_BOUND(n));
+  offsets.assign(MIVO_PIECES(n, options.piece) + 1, 0);
+  const auto call = options.best ? mivo_encode_pieces_best : mivo_encode_pieces;
+  stream.resize(call(bytes.data(), n, options.piece, stream.data(), std::uint32_t(stream.size()),
+                     offsets.data()));
+  std::string reason;
+  std::FILE* const sink =
+      output.open(to, OutputFile::Mode::binary, OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr) {
+    outcome.failure = {text::output_open_failed, to, reason};
+    return outcome;
+  }
+  if (std::fwrite(stream.data(), 1, stream.size(), sink) != stream.size()) {
+    outcome.failure = {text::output_write_failed, to, platform::errno_reason()};
+  }
+  outcome.sizes.consumed = n;
+  outcome.sizes.total = stream.size();
+  return outcome;
+}
+
+// The console line of a stream in pieces: their number and size, and what
+// they add to the stream the same rule writes without them.
+std::string pieces_line(const PackOptions& options, const std::vector<std::uint8_t>& bytes,
+                        const Packed& packed) {
+  const auto n = std::uint32_t(bytes.size());
+  const std::uint64_t whole = options.best ? mivo_encode_best(bytes.data(), n, nullptr, 0)
+                                           : mivo_encode(bytes.data(), n, nullptr, 0);
+  const std::uint64_t pieced = packed.sizes.total;
+  const std::uint64_t more = pieced >= whole ? pieced - whole : whole - pieced;
+  const char* const sign = pieced >= whole ? "+" : "-";
+  // Fewer bytes than without pieces, by chance of the default rule, are
+  // told as a share of the stream without them too.
+  const std::string percent = whole == 0        ? "0.0"
+                              : pieced >= whole ? percent_more(pieced, whole)
+                                                : "-" + percent_more(whole + more, whole);
+  std::string line = text::done_pieces;
+  line.replace(line.find("%u"), 2, std::to_string(packed.offsets.size() - 1));
+  line.replace(line.find("%u"), 2, std::to_string(options.piece));
+  line.replace(line.find("%s"), 2, sign + std::to_string(more));
+  line.replace(line.find("%s"), 2, (pieced >= whole ? "+" : "") + percent);
+  line.replace(line.find("%%"), 2, "%");
+  return line;
 }
 
 // Reads the whole file `name` into `bytes`, and its permission bits into
@@ -236,7 +294,7 @@ Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing,
   if (failure.line == nullptr && index != size) {
     return {text::packed_read_failed, names.packed, kReplaced};
   }
-  const std::string end = header != nullptr ? header_end(index) : std::string();
+  const std::string end = header != nullptr ? header_end(options, index) : std::string();
   put(header, names.header, end.data(), end.size());
   return failure;
 }
@@ -325,6 +383,14 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
     lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
     return false;
   }
+  const std::string refusal =
+      options.band_rows != 0
+          ? mivo::image::band_refusal(options.picture.layout, c.width, options.band_rows)
+          : std::string();
+  if (!refusal.empty()) {
+    lines.failed({text::band_refused, names.input, refusal});
+    return false;
+  }
   const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                            mivo::image::layout_name(options.picture.layout);
   std::string done = text::done_picture;
@@ -341,10 +407,26 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   OutputFile output;
   const BufferCall encoder = options.encoder;
   const bool header = options.header;
-  Outcome run = picture != nullptr ? run_codec_on(encoder, *picture, output, names.packed)
-                                   : run_codec(encoder, names.input, {}, text::input_open_failed,
-                                               text::input_read_failed, output, names.packed,
-                                               OutputFile::Older::replace);
+  Outcome run;
+  // Pieces are cut from the input whole in memory.
+  std::vector<std::uint8_t> file;
+  std::vector<std::uint32_t> offsets;
+  const std::vector<std::uint8_t>& bytes = picture != nullptr ? picture->converted.bytes : file;
+  if (options.piece != 0) {
+    unsigned permissions = picture != nullptr ? picture->permissions : 0;
+    if (picture == nullptr) {
+      run.failure = read_whole(names.input, text::input_open_failed, text::input_read_failed, file,
+                               permissions);
+    }
+    if (run.failure.line == nullptr) {
+      run = run_pieces(options, bytes, permissions, output, names.packed, offsets);
+    }
+  } else {
+    run = picture != nullptr ? run_codec_on(encoder, *picture, output, names.packed)
+                             : run_codec(encoder, names.input, {}, text::input_open_failed,
+                                         text::input_read_failed, output, names.packed,
+                                         OutputFile::Older::replace);
+  }
   // The files made from an older stream go before the new one takes its
   // name, with interruptions held until it has, so that however the run
   // ends, none stands beside a stream it was not made from. Each goes
@@ -366,7 +448,7 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
     run.failure = failed.empty() ? Failure{text::output_write_failed, names.packed, reason}
                                  : Failure{text::output_open_failed, failed, reason};
   }
-  packed = {run.sizes, output.id(), {}};
+  packed = {run.sizes, output.id(), {}, offsets};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
@@ -374,11 +456,20 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
     lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
                                 "% larger than the input");
   }
+  if (options.piece != 0) {
+    lines.begin(text::pieces);
+    lines.done(pieces_line(options, bytes, packed));
+  }
   return true;
 }
 
-HeaderOptions with_decoded_size(HeaderOptions options, std::uint64_t decoded_size) {
-  options.decoded_size = decoded_size;
+HeaderOptions with_stream(HeaderOptions options, const PackOptions& pack, const Packed& packed) {
+  options.decoded_size = packed.sizes.consumed;
+  if (pack.piece != 0) {
+    options.pieces.size = pack.piece;
+    options.pieces.offsets = packed.offsets;
+    options.pieces.band_rows = pack.band_rows;
+  }
   return options;
 }
 
@@ -409,7 +500,7 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
     return false;
   }
   failure = write_listing(source, names, sink, header_sink,
-                          with_decoded_size(options.header_options, packed.sizes.consumed), packed);
+                          with_stream(options.header_options, options, packed), packed);
   std::fclose(source);
   // The listing and the header stand together or not at all.
   if (failure.line == nullptr) {
@@ -506,6 +597,10 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   // The header says the picture's size, known only now.
   PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
+  if (options.band_rows != 0) {
+    with_size.piece =
+        mivo::image::band_piece(options.picture.layout, c.width, options.band_rows, c.bytes.size());
+  }
   for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
                                                            c.height, options.picture)) {
     with_size.header_options.extra_lines.push_back(line);

@@ -131,7 +131,7 @@ function mivoBind(w) {
 
   // The options of pack, and of the picture stage, as the tool's
   // arguments, each of its type.
-  const packOptions = ["best", "name", "image", "threshold", "invert", "dither", "file"];
+  const packOptions = ["best", "name", "piece", "image", "threshold", "invert", "dither", "band", "file"];
   const pictureOptions = ["threshold", "invert", "dither"];
   function pictureArguments(options) {
     typed(options.threshold, "number", "threshold");
@@ -148,12 +148,16 @@ function mivoBind(w) {
     typed(options.name, "string", "name");
     typed(options.image, "string", "image");
     typed(options.file, "string", "file");
+    typed(options.piece, "number", "piece");
+    typed(options.band, "number", "band");
     return [
       ...(options.best ? ["--best"] : []),
       "--header",
       ...(options.name === undefined ? [] : [`--name=${options.name}`]),
+      ...(options.piece === undefined ? [] : [`--piece=${options.piece}`]),
       ...(options.image === undefined ? [] : [`--image=${options.image}`]),
       ...pictureArguments(options),
+      ...(options.band === undefined ? [] : [`--band=${options.band}`]),
       ...Array(files).fill("NAME"),
     ];
   }
@@ -171,6 +175,47 @@ function mivoBind(w) {
       throw new RangeError("mivo: the input is too long for one stream");
     }
     return resultBytes();
+  }
+
+  // The stream in pieces that each decode alone, as --piece writes it,
+  // and their offsets, the stream's size last; `bandRows` only for the
+  // header, as --band gave the piece.
+  function pieces(input, options) {
+    const bytes = bytesOf(input, "the input");
+    const given = optionsOf(options, "pieces", ["piece", "bandRows", "best"]);
+    const piece = typed(given.piece, "number", "piece");
+    if (piece === undefined) {
+      throw new TypeError("mivo: pieces needs the option 'piece'");
+    }
+    refuseArguments([`--piece=${piece}`, "NAME"]);
+    const bandRows = given.bandRows === undefined ? 0 : count(given.bandRows, "bandRows", 2 ** 31 - 1);
+    const best = typed(given.best, "boolean", "best");
+    const ok = withCopy(bytes, (address) =>
+      w.mivo_web_encode_pieces(address, bytes.length, piece, bandRows, best ? 1 : 0),
+    );
+    if (!ok) {
+      throw new RangeError("mivo: the input is too long for one stream");
+    }
+    const offsets = new Uint32Array(w.mivo_web_pieces() + 1);
+    offsets.forEach((_, k) => {
+      offsets[k] = w.mivo_web_offset(k);
+    });
+    return { stream: resultBytes(), offsets, pieceSize: piece, bandRows: given.bandRows };
+  }
+
+  // The piece of a band of `rows` rows of a width x height picture in the
+  // layout, as --band gives it; the tool's reason when its bytes are no
+  // multiple of 8.
+  function bandPiece(layout, width, height, rows) {
+    typed(rows, "number", "rows");
+    refuseArguments([`--image=${stringOf(layout, "the layout")}`, `--band=${rows}`, "NAME"]);
+    count(width, "width", maxSide);
+    count(height, "height", maxSide);
+    const piece = w.mivo_web_band_piece(layoutIndex(layout), width, height, rows) >>> 0;
+    if (piece === 0) {
+      throw new RangeError(`mivo: ${resultText()}`);
+    }
+    return piece;
   }
 
   // The stream is decoded into as many bytes as it gives, found by a
@@ -219,7 +264,7 @@ function mivoBind(w) {
   // NAME.h of the stream into the module's result.
   function headerInto(stream, options) {
     const bytes = bytesOf(stream, "the stream");
-    const given = optionsOf(options, "header", ["array", "decodedSize", "picture"]);
+    const given = optionsOf(options, "header", ["array", "decodedSize", "picture", "pieces"]);
     const array = stringOf(given.array, "the array's name");
     refuseArguments([`--name=${array}`, "NAME"]);
     const decodedSize =
@@ -235,6 +280,20 @@ function mivoBind(w) {
       count(picture.width, "width", maxSide);
       count(picture.height, "height", maxSide);
     }
+    // The pieces the header names, as pieces() gave them, or none.
+    const cut = given.pieces;
+    if (cut !== undefined && (cut === null || typeof cut !== "object" || !(cut.offsets instanceof Uint32Array))) {
+      throw new TypeError("mivo: the header's pieces must be what pieces() gives");
+    }
+    const offsets = cut ? Uint32Array.from(cut.offsets) : new Uint32Array(0);
+    withCopy(new Uint8Array(offsets.buffer), (address) =>
+      w.mivo_web_set_pieces(
+        address,
+        offsets.length,
+        cut ? count(cut.pieceSize, "pieceSize", 2 ** 31 - 1) : 0,
+        cut && cut.bandRows ? count(cut.bandRows, "bandRows", 2 ** 31 - 1) : 0,
+      ),
+    );
     withCopy(bytes, (address) =>
       withString(array, (name, length) =>
         picture
@@ -259,6 +318,7 @@ function mivoBind(w) {
     headerInto(stream, options);
     return resultText();
   }
+
 
   // Which of --threshold and --dither the layout takes, as the tool's
   // command line allows them.
@@ -351,7 +411,11 @@ function mivoBind(w) {
     const bytes = picture ? picture.bytes : file;
     const array = given.name !== undefined ? given.name : arrayName(given.file === undefined ? "" : given.file);
     progress("encode");
-    const stream = encode(bytes, { best: given.best });
+    // --band gives the piece in rows of the picture, as the tool does.
+    const piece =
+      given.band !== undefined ? bandPiece(given.image, picture.width, picture.height, given.band) : given.piece;
+    const cut = piece === undefined ? undefined : pieces(bytes, { piece, bandRows: given.band, best: given.best });
+    const stream = cut ? cut.stream : encode(bytes, { best: given.best });
     progress("decode");
     const decoded = decode(stream, { size: bytes.length });
     let roundTrip = decoded.length === bytes.length;
@@ -367,6 +431,7 @@ function mivoBind(w) {
       array,
       decodedSize: bytes.length,
       picture: picture && { ...pick(given, pictureOptions), layout: given.image, width: picture.width, height: picture.height },
+      pieces: cut,
     });
     return {
       stream,
@@ -374,6 +439,7 @@ function mivoBind(w) {
       roundTrip,
       listing: listed,
       header: asText(),
+      offsets: cut ? cut.offsets : undefined,
       array,
       packed: bytes,
       width: picture ? picture.width : undefined,
@@ -390,6 +456,8 @@ function mivoBind(w) {
 
   const api = Object.freeze({
     encode,
+    pieces,
+    bandPiece,
     decode,
     listing,
     header,

@@ -143,7 +143,8 @@ function render(mivo, file, packed, options) {
     ? `, picture ${packed.width} x ${packed.height} in ${options.image}: ${bytesText(packedSize)}`
     : "";
   find(".sizes").textContent =
-    `input ${bytesText(file.size)}${picture}, stream ${bytesText(outSize)}${ratio}`;
+    `input ${bytesText(file.size)}${picture}, stream ${bytesText(outSize)}${ratio}` +
+    (packed.pieces ? `, in ${packed.pieces} pieces` : "");
   const trip = find(".round-trip");
   trip.textContent = packed.roundTrip
     ? `Round trip checked: the stream decodes to ${of} again.`
@@ -212,6 +213,16 @@ function formOptions(mivo) {
   }
   if (field("dither", takes.dither) && checked("dither")) {
     options.dither = true;
+  }
+  // A box being typed in, with no number yet, asks for nothing; any number
+  // goes to the tool's rules, which say what they take.
+  const piece = document.getElementById("piece");
+  if (!piece.validity.badInput && piece.value !== "") {
+    options.piece = Number(piece.value);
+  }
+  const band = document.getElementById("band");
+  if (field("band", layout !== "") && !band.validity.badInput && band.value !== "") {
+    options.band = Number(band.value);
   }
   return options;
 }
