@@ -36,6 +36,17 @@ CodecResult decode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
  * history, and no state record is needed. */
 uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
 
+/* mivo_decode for a stream in program memory, avr-libc's PROGMEM, the
+ * same bytes and return, the output in RAM: on AVR the stream is read as
+ * pgm_read_byte reads it, and must lie in the first 64 KiB of flash (all
+ * of it on an ATmega328P); on other cores, where flash is read as memory,
+ * it is mivo_decode. A piece of a stream written in pieces is a stream of
+ * its own: piece k of an asset decodes with
+ *   mivo_decode_P(array + array_OFFSETS[k],
+ *                 array_OFFSETS[k + 1] - array_OFFSETS[k], out, size)
+ * into a buffer of the piece's size. */
+uint32_t mivo_decode_P(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
 /* Resumable, for a stream that arrives and leaves in pieces of any size:
  * the protocol of decode_step, with room for out_cap bytes in place of
  * one. Each call writes from out[0] and sets *written (never null) to the
