@@ -21,6 +21,9 @@ struct HeaderOptions {
   // comments of a picture's width and layout; each a line of C without its
   // line end.
   std::vector<std::string> extra_lines;
+  // The stream's in-place margin (inplace.h), which header_text finds
+  // itself; header_start takes it from here.
+  std::uint64_t inplace_margin = 0;
 };
 
 // The array's name for the file `name` (a path is allowed): its file name
