@@ -6,8 +6,9 @@
 #include "header.h"
 
 const char kSynopsis[] =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n"
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
+    "             [--band=ROWS]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -47,6 +48,32 @@ void take_threshold(CommandLine& line, const std::string& number) {
   line.picture.threshold = std::stoi(number);
 }
 
+// A count of bytes or rows: 1 to 2^31 - 1, as decimal digits; 0 for any
+// other text.
+std::uint32_t count_of(const std::string& number) {
+  if (number.empty() || number.size() > 10 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const unsigned long long n = std::stoull(number);
+  return n < (1ull << 31) ? std::uint32_t(n) : 0;
+}
+
+void take_piece(CommandLine& line, const std::string& number) {
+  line.piece = count_of(number);
+  if (line.piece == 0 || line.piece % 8 != 0) {
+    line.piece = 0;
+    refuse(line, "mivo: --piece takes a multiple of 8 bytes, not '" + number + "'");
+  }
+}
+
+void take_band(CommandLine& line, const std::string& number) {
+  line.band = count_of(number);
+  if (line.band == 0) {
+    refuse(line, "mivo: --band takes a number of rows from 1, not '" + number + "'");
+  }
+}
+
 // The options of the picture stage need --image, and a layout that takes
 // them; decoding a stream takes none of them.
 void check_picture(CommandLine& line) {
@@ -54,6 +81,9 @@ void check_picture(CommandLine& line) {
   if (!line.image) {
     if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
       refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
+    }
+    if (line.band != 0) {
+      refuse(line, "mivo: --band counts the rows of a picture, which needs --image=LAYOUT");
     }
   } else if (line.decode) {
     refuse(line, "mivo: -d decodes streams, which takes no --image");
@@ -91,6 +121,11 @@ const Option kOptions[] = {
      "decodes to"},
     {'\0', "name", "IDENT", take_array_name,
      "name that array IDENT (one NAME only; implies --header)"},
+    {'\0', "piece", "BYTES", take_piece,
+     "write the stream in pieces of BYTES bytes of the input\n"
+     "(a multiple of 8; the last piece may be shorter), each\n"
+     "a stream of its own that decodes alone; NAME.h gives\n"
+     "their offsets"},
     {'\0', "image", "LAYOUT", take_layout,
      "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
      "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
@@ -106,6 +141,9 @@ const Option kOptions[] = {
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
+    {'\0', "band", "ROWS", take_band,
+     "pieces of ROWS rows of the picture (their bytes a\n"
+     "multiple of 8; 8 rows a page in mono-pages)"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -155,10 +193,10 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     } else {
       const char v = o.value[0];
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'   ? "a folder"
-                        : v == 'L' ? "a layout"
-                        : v == 'N' ? "a number"
-                                   : "an identifier"));
+                       (v == 'D'                           ? "a folder"
+                        : v == 'L'                         ? "a layout"
+                        : v == 'N' || v == 'B' || v == 'R' ? "a number"
+                                                           : "an identifier"));
     }
   };
   if (text[1] == '-') {
@@ -212,6 +250,12 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
   }
   if (line.decode && (line.best || line.header)) {
     refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
+  }
+  if (line.decode && line.piece != 0) {
+    refuse(line, "mivo: -d decodes streams whole, which takes no --piece");
+  }
+  if (line.piece != 0 && line.band != 0) {
+    refuse(line, "mivo: --piece and --band both say the pieces; give one");
   }
   if (line.force && !line.decode) {
     refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");

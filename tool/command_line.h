@@ -4,6 +4,7 @@
 #ifndef MIVO_COMMAND_LINE_H
 #define MIVO_COMMAND_LINE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct CommandLine {
   mivo::image::Options picture;
   bool threshold_given = false;
   bool preview = false;
+  // --piece=BYTES: the stream in pieces of that many bytes that each decode
+  // alone; --band=ROWS: pieces of that many rows of a picture. 0 when not
+  // given.
+  std::uint32_t piece = 0;
+  std::uint32_t band = 0;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

@@ -4,6 +4,7 @@
 #ifndef MIVO_PHASES_H
 #define MIVO_PHASES_H
 
+#include <cstdint>
 #include <string>
 
 #include "console.h"
@@ -43,6 +44,14 @@ struct PackOptions {
   bool image = false;
   mivo::image::Options picture;
   bool preview = false;
+  // With `piece` (bytes) or `band_rows` (rows of the picture, which give
+  // the piece's bytes once it is converted), the input is packed whole in
+  // memory in pieces that each decode alone, by mivo_encode_pieces or
+  // mivo_encode_pieces_best as `best` says, and NAME.h gives the offsets.
+  // A band whose bytes are no multiple of 8 fails the conversion.
+  bool best = false;
+  std::uint32_t piece = 0;
+  std::uint32_t band_rows = 0;
 };
 
 // The three phases; false when one failed, and then the later ones did not

@@ -29,6 +29,9 @@ bool run_names(const CommandLine& line) {
   options.image = line.image;
   options.picture = line.picture;
   options.preview = line.preview;
+  options.best = line.best;
+  options.piece = line.piece;
+  options.band_rows = line.band;
   const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
   bool all_done = true;
   for (const Argument& name : line.names) {

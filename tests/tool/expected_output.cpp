@@ -71,9 +71,9 @@ std::string grew(const std::string& name, const char* percent) {
 }
 
 std::string synopsis_lines() {
-  return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] "
-         "NAME...\n"
+  return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
+         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
+         "             [--band=ROWS]] [--] NAME...\n"
          "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 }
 
