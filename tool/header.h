@@ -21,9 +21,6 @@ struct HeaderOptions {
   // comments of a picture's width and layout; each a line of C without its
   // line end.
   std::vector<std::string> extra_lines;
-  // The stream's in-place margin (inplace.h), which header_text finds
-  // itself; header_start takes it from here.
-  std::uint64_t inplace_margin = 0;
   // A stream in pieces (--piece, --band): the bytes of each piece but the
   // last, 0 for a stream not in pieces; the offsets of the pieces in the
   // stream, the stream's size after the last; and the rows of a picture's
@@ -33,6 +30,9 @@ struct HeaderOptions {
     std::vector<std::uint32_t> offsets;
     std::uint32_t band_rows = 0;
   } pieces;
+  // The stream's in-place margin (inplace.h), which header_text finds
+  // itself; header_start takes it from here.
+  std::uint64_t inplace_margin = 0;
 };
 
 // The array's name for the file `name` (a path is allowed): its file name
