@@ -15,7 +15,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Goals in bytes for each target, "-" where there is none: the deepest
-# stack of decode_step, of mivo_decode and of mivo_decode_buffer, of each
+# stack of decode_step, of mivo_decode and mivo_decode_P and of mivo_decode_buffer, of each
 # encoder step and of each of the encoder's buffer and one-shot calls; the
 # state record, and whether the encoder may call the compiler's 64-bit
 # helpers. A call's stack is its frame and its deepest callee's, another
@@ -30,11 +30,12 @@ set(goals_rv32ec     - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
 set(goals_atmega328p - - - - - 51 yes)
 
-set(steps decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
+set(steps decode_step mivo_decode mivo_decode_P mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
   mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
 # The goal column of each call.
 set(part_decode_step decoder)
 set(part_mivo_decode one_shot)
+set(part_mivo_decode_P one_shot)
 set(part_mivo_decode_buffer buffer)
 set(part_encode_step encoder)
 set(part_mivo_encode_step_best encoder)
