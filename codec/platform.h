@@ -132,9 +132,11 @@
  * loop and the fast codes together overrun the call's goal of 500 B.
  * ATmega328P, mivo_decode's cycles per output byte (splash / text /
  * random / zeros): 82.4 / 126.8 / 109.8 / 54.7 in the careful loop, 30.3 /
- * 46.6 / 40.9 / 20.6 in the one loop, in 390 B of code against 456 B
- * (812 B with the fast codes) and 17 B of stack. Takes the place of the
- * words and the fast codes. */
+ * 46.5 / 40.7 / 20.6 in the one loop, in 388 B of code against 456 B
+ * (812 B with the fast codes) and 16 B of stack. Takes the place of the
+ * words and the fast codes. The same loop reads a stream in flash for
+ * mivo_decode_P (below): 28.3 / 42.5 / 36.5 / 19.8 cycles a byte, in
+ * 376 B. */
 #ifndef MIVO_ONE_LOOP
 #if defined(__GNUC__) && defined(__AVR__)
 #define MIVO_ONE_LOOP 1
