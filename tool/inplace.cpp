@@ -24,7 +24,8 @@ void InplaceMargin::feed(const std::uint8_t* bytes, std::size_t n) {
     ++fed_;
     // A code is complete with 9 bits in hand, and a match with 8 at the
     // end of the stream, as the decoder takes them.
-    while (held_ >= kLiteralBits || (fed_ == stream_size_ && held_ >= kMatchBits && (bits_ & 1))) {
+    while (held_ >= kLiteralBits ||
+           (fed_ == stream_size_ && held_ >= kMatchBits && (bits_ & 1) != 0)) {
       const bool match = (bits_ & 1) != 0;
       const unsigned rest = (bits_ >> 1) & 0xFF;
       const int width = match ? kMatchBits : kLiteralBits;

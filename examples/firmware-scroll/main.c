@@ -64,12 +64,13 @@ bool board_main(void) {
      back up to one in the middle. */
   static const unsigned tops[] = {0, 8, 16, 56, 120, 192, 96};
   uint8_t* free_ram = (uint8_t*)bss_end;
-  uint8_t* sp;
+  const uint8_t* sp;
   uint8_t* q;
   unsigned i;
   bool ok = true;
   /* Paint the free RAM below this frame of the stack, with room for it. */
   __asm__ volatile("mov %0, sp" : "=r"(sp));
+  /* cppcheck-suppress comparePointers */
   for (q = free_ram; q < sp - 16; ++q) {
     *q = PAINT;
   }
@@ -79,6 +80,9 @@ bool board_main(void) {
   for (q = free_ram; q < sp - 16 && *q == PAINT; ++q) {
   }
   {
+    /* The memory map's symbols bound one region, which the checker cannot
+       know: to it they are separate arrays. */
+    /* cppcheck-suppress comparePointers */
     const uint32_t data = (uint32_t)((uint8_t*)bss_end - (uint8_t*)data_start);
     const uint32_t stack = (uint32_t)((uint8_t*)stack_top - q);
     print("RAM: ");

@@ -70,10 +70,10 @@ struct OneLess {
 void check_in_place(const Bytes& stream, const std::string& what, OneLess& less) {
   const Bytes want = decode(stream);
   const std::uint64_t header = inplace_margin(stream.data(), stream.size(), want.size());
-  InplaceMargin whole(stream.size(), want.size());
-  whole.feed(stream.data(), stream.size());
-  const std::uint64_t own = whole.margin(kThisPath);
-  EXPECT_EQ(whole.margin(), header) << what;
+  InplaceMargin margin(stream.size(), want.size());
+  margin.feed(stream.data(), stream.size());
+  const std::uint64_t own = margin.margin(kThisPath);
+  EXPECT_EQ(margin.margin(), header) << what;
   EXPECT_LE(own, header) << what;
   EXPECT_EQ(margin_in_pieces(stream, want.size(), kThisPath, std::uint32_t(stream.size())), own)
       << what;
