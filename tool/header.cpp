@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "inplace.h"
 #include "listing.h"
 
 namespace {
@@ -358,9 +359,12 @@ bool is_library_name(const std::string& text) {
   return ends_with(text, "_r") && is_library_name(text.substr(0, text.size() - 2));
 }
 
-// What the header appends to the array's name for its macros: the sizes,
-// and a picture's dimensions (mivo::image::header_lines).
-constexpr const char* kDerivedSuffixes[] = {"_SIZE", "_DECODED_SIZE", "_WIDTH", "_HEIGHT"};
+// What the header appends to the array's name for its macros and tables:
+// the sizes, the in-place margin, the pieces, and a picture's dimensions
+// (mivo::image::header_lines).
+constexpr const char* kDerivedSuffixes[] = {"_SIZE",       "_DECODED_SIZE", "_INPLACE_MARGIN",
+                                            "_PIECE_SIZE", "_PIECES",       "_OFFSETS",
+                                            "_BAND_ROWS",  "_WIDTH",        "_HEIGHT"};
 
 }  // namespace
 
@@ -426,7 +430,8 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
   std::string text = "/* " + array + ": " + size + " bytes packed by mivo, " + decoded +
                      " unpacked. */\n#ifndef " + guard + "\n#define " + guard + "\n\n#define " +
                      array + "_SIZE " + size + "u\n#define " + array + "_DECODED_SIZE " + decoded +
-                     "u\n";
+                     "u\n#define " + array + "_INPLACE_MARGIN " +
+                     std::to_string(options.inplace_margin) + "u\n";
   if (options.pieces.size != 0) {
     text += "#define " + array + "_PIECE_SIZE " + std::to_string(options.pieces.size) +
             "u\n#define " + array + "_PIECES " + std::to_string(options.pieces.offsets.size() - 1) +
@@ -474,7 +479,9 @@ std::string header_end(const HeaderOptions& options, std::uint64_t stream_size) 
 
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream,
                         std::size_t size) {
-  std::string text = header_start(options, size);
+  HeaderOptions with_margin = options;
+  with_margin.inplace_margin = inplace_margin(stream, size, options.decoded_size);
+  std::string text = header_start(with_margin, size);
   append_entries(text, stream, size, 0);
   return text + header_end(options, size);
 }
