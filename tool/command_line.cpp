@@ -7,7 +7,8 @@
 
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] NAME...\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]]\n"
+    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw | --piece=N]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -66,6 +67,62 @@ void check_picture(CommandLine& line) {
   }
 }
 
+#if MIVO_FONTS
+void take_font(CommandLine& line, const std::string& size) {
+  line.font = true;
+  if (!mivo::font::parse_size(size, line.font_size)) {
+    refuse(line, "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
+                 "255, not '" + size + "'");
+  }
+}
+
+void take_chars(CommandLine& line, const std::string& ranges) {
+  line.chars_given = true;
+  std::string why;
+  if (!mivo::font::parse_ranges(ranges, line.chars, why)) {
+    refuse(line, "mivo: --chars: " + why);
+  }
+}
+#else
+void take_font(CommandLine& line, const std::string&) {
+  line.font = true;
+  refuse(line, "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
+}
+
+void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
+#endif
+
+void take_piece(CommandLine& line, const std::string& number) {
+  line.piece_given = true;
+  const bool digits = !number.empty() && number.size() <= 5 &&
+                      number.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoul(number) == 0 || std::stoul(number) > mivo::font::kMaxPiece) {
+    refuse(line, "mivo: --piece takes a number of bytes from 1 to 65535, not '" + number + "'");
+    return;
+  }
+  line.piece = std::uint32_t(std::stoul(number));
+}
+
+// The options of the font stage need --font, and go with no --image and no
+// -d.
+void check_font(CommandLine& line) {
+  if (!line.font) {
+    if (line.chars_given || line.text_given || line.font_raw || line.piece_given) {
+      refuse(line, "mivo: --chars, --text, --font-raw and --piece need --font=SIZE");
+    }
+  } else if (line.image) {
+    refuse(line, "mivo: --font and --image do not go together: a NAME is a font or a picture");
+  } else if (line.decode) {
+    refuse(line, "mivo: -d decodes streams, which takes no --font");
+  } else if (line.chars_given && line.text_given) {
+    refuse(line, "mivo: --chars and --text both choose the characters: give one");
+  } else if (line.font_raw && line.piece_given) {
+    refuse(line, "mivo: --font-raw writes the bitmap unpacked, which takes no --piece");
+  } else if (line.header && line.array_name.empty()) {
+    refuse(line, "mivo: --font writes NAME.h itself, which takes no --header (--name names it)");
+  }
+}
+
 struct Option {
   // '\0' for an option with no short form.
   char short_name;
@@ -106,6 +163,24 @@ const Option kOptions[] = {
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
+    {'\0', "font", "SIZE", take_font,
+     "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
+     "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
+     "them, at SIZE Npx or Npt (points at 141 dpi), the bitmap\n"
+     "packed in pieces; NAME.enc, .txt and .dec are the bitmap's"},
+    {'\0', "chars", "RANGES", take_chars,
+     "the characters of the font: code points and ranges,\n"
+     "32-126,0x3000-0x30FF (default 32-126)"},
+    {'\0', "text", "FILE",
+     [](CommandLine& l, const std::string& file) {
+       l.text_file = file;
+       l.text_given = true;
+     },
+     "the characters of the font: every one in the UTF-8 FILE"},
+    {'\0', "font-raw", nullptr, [](CommandLine& l, const std::string&) { l.font_raw = true; },
+     "write the font's bitmap unpacked, with a GFXfont record"},
+    {'\0', "piece", "N", take_piece,
+     "pack the font's bitmap in pieces of N bytes (default 256)"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -158,6 +233,9 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
                        (v == 'D'   ? "a folder"
                         : v == 'L' ? "a layout"
                         : v == 'N' ? "a number"
+                        : v == 'S' ? "a size"
+                        : v == 'R' ? "ranges"
+                        : v == 'F' ? "a file"
                                    : "an identifier"));
     }
   };
@@ -220,6 +298,7 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
     refuse(line, "mivo: -O needs a folder");
   }
   check_picture(line);
+  check_font(line);
   return line;
 }
 

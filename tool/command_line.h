@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "image.h"
 
 struct Argument {
@@ -42,6 +43,19 @@ struct CommandLine {
   mivo::image::Options picture;
   bool threshold_given = false;
   bool preview = false;
+  // --font: each NAME is a font, rendered at this size for these
+  // characters (--chars, or every character of the file --text names,
+  // read when the font is), its bitmap packed in pieces of `piece` bytes
+  // (--piece) unless `font_raw`.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  bool chars_given = false;
+  std::string text_file;
+  bool text_given = false;
+  bool font_raw = false;
+  std::uint32_t piece = mivo::font::kDefaultPiece;
+  bool piece_given = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

@@ -27,6 +27,10 @@ inline constexpr char done_picture[] = "完了 %s %u byte(%.1fKB)\n";
 inline constexpr char not_an_image[] = "画像ファイルではありません\n";
 inline constexpr char image_damaged[] = "画像ファイルが壊れています\n";
 inline constexpr char image_too_large[] = "画像が大きすぎます\n";
+// The font stage (--font): a file that FreeType cannot read, and a font
+// it reads that cannot become the tables asked for.
+inline constexpr char not_a_font[] = "フォントファイルではありません\n";
+inline constexpr char font_failed[] = "フォントが変換できません\n";
 }  // namespace text
 
 // UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the

@@ -4,10 +4,13 @@
 #ifndef MIVO_PHASES_H
 #define MIVO_PHASES_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "header.h"
+#include "font.h"
 #include "image.h"
 #include "output_file.h"
 #include "pump.h"
@@ -43,6 +46,20 @@ struct PackOptions {
   bool image = false;
   mivo::image::Options picture;
   bool preview = false;
+  // With `font`, NAME is a font: the font phase comes first, its bitmap is
+  // packed in place of the file's bytes, and NAME.h is the font's header
+  // (`header` stays false), written once NAME.dec stands; with `text_file`
+  // set, the characters are that file's, else `chars`, or 32 to 126 when
+  // that is empty.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  std::string text_file;
+  bool font_raw = false;
+  std::uint32_t piece = 0;
+  bool best = false;
+  // The font's header, made by the font phase.
+  std::string font_header;
 };
 
 // The three phases; false when one failed, and then the later ones did not
