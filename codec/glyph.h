@@ -76,7 +76,9 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
 #define MIVO_FRAME_MONO_PAGES 1
 
 /* Draws the NUL-terminated UTF-8 string `text` with the pen starting at
- * (x, y), y the baseline: each character's glyph (mivo_glyph, with the
+ * (x, y), as Adafruit GFX's cursor: y is the lowest row of a glyph that
+ * stands on the baseline, and a glyph's top row is y + yOffset. Each
+ * character's glyph (mivo_glyph, with the
  * caller's buffer) sets to 1 the frame's pixels where its bits are 1,
  * clipped to width x height, and the pen moves on by its xAdvance. '\n'
  * takes the pen back to x and y_advance lower. A character the font lacks,
