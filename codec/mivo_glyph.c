@@ -1,6 +1,4 @@
 /* SPDX-License-Identifier: MIT */
-#include <string.h>
-
 #include "decoder.h"
 #include "glyph.h"
 
@@ -8,14 +6,14 @@
 static uint32_t mivo_glyph_index(const mivo_font* font, uint32_t code_point) {
   uint32_t low = 0;
   uint32_t high = font->glyph_count;
-  if (font->code_points16 == NULL && font->code_points32 == NULL) {
+  if (font->code_points16 == 0 && font->code_points32 == 0) {
     return code_point - font->first < high ? code_point - font->first : high;
   }
   /* The first entry not below code_point, in [low, high). */
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
     const uint32_t at =
-        font->code_points16 != NULL ? font->code_points16[mid] : font->code_points32[mid];
+        font->code_points16 != 0 ? font->code_points16[mid] : font->code_points32[mid];
     if (at < code_point) {
       low = mid + 1;
     } else {
@@ -23,7 +21,7 @@ static uint32_t mivo_glyph_index(const mivo_font* font, uint32_t code_point) {
     }
   }
   if (low < font->glyph_count &&
-      (font->code_points16 != NULL ? font->code_points16[low] : font->code_points32[low]) ==
+      (font->code_points16 != 0 ? font->code_points16[low] : font->code_points32[low]) ==
           code_point) {
     return low;
   }
@@ -39,7 +37,12 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
   uint32_t last;
   uint32_t end;
   uint32_t at = 0;
-  memset(glyph, 0, sizeof *glyph);
+  glyph->bitmapOffset = 0;
+  glyph->width = 0;
+  glyph->height = 0;
+  glyph->xAdvance = 0;
+  glyph->xOffset = 0;
+  glyph->yOffset = 0;
   if (index == font->glyph_count || (record->width == 0 && record->height == 0 &&
                                      record->xAdvance == 0 && record->bitmapOffset == 0 &&
                                      record->xOffset == 0 && record->yOffset == 0)) {
@@ -54,7 +57,9 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
     if (buffer_size < size) {
       return MIVO_GLYPH_NO_ROOM;
     }
-    memcpy(buffer, font->bitmap + record->bitmapOffset, size);
+    for (at = 0; at < size; ++at) {
+      buffer[at] = font->bitmap[record->bitmapOffset + at];
+    }
     return MIVO_GLYPH_OK;
   }
   piece = record->bitmapOffset / font->piece_size;
@@ -80,6 +85,10 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
     }
     at += want;
   }
-  memmove(buffer, buffer + record->bitmapOffset % font->piece_size, size);
+  /* Forwards: the glyph's bytes lie at or after where they go. */
+  piece = record->bitmapOffset % font->piece_size;
+  for (at = 0; at < size; ++at) {
+    buffer[at] = buffer[piece + at];
+  }
   return MIVO_GLYPH_OK;
 }

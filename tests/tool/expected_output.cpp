@@ -72,7 +72,8 @@ std::string grew(const std::string& name, const char* percent) {
 
 std::string synopsis_lines() {
   return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]] [--] "
+         "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]]\n"
+         "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw | --piece=N]] [--] "
          "NAME...\n"
          "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 }
