@@ -86,8 +86,8 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
  * unpack draw nothing and move the pen by nothing. Returns the pen's x at
  * the end. */
 int32_t mivo_draw_text(const mivo_font* font, const char* text, int32_t x, int32_t y,
-                       uint8_t* frame, uint16_t width, uint16_t height, int layout,
-                       uint8_t* buffer, uint32_t buffer_size);
+                       uint8_t* frame, uint16_t width, uint16_t height, int layout, uint8_t* buffer,
+                       uint32_t buffer_size);
 
 #ifdef __cplusplus
 }

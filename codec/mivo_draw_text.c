@@ -6,10 +6,11 @@
 static uint32_t mivo_draw_next(const char** text) {
   const unsigned char* p = (const unsigned char*)*text;
   const unsigned lead = p[0];
-  unsigned extra = lead < 0x80 ? 0u : lead >= 0xC2 && lead < 0xE0 ? 1u
-                                : lead >= 0xE0 && lead < 0xF0   ? 2u
-                                : lead >= 0xF0 && lead < 0xF5   ? 3u
-                                                                : 4u;
+  unsigned extra = lead < 0x80                   ? 0u
+                   : lead >= 0xC2 && lead < 0xE0 ? 1u
+                   : lead >= 0xE0 && lead < 0xF0 ? 2u
+                   : lead >= 0xF0 && lead < 0xF5 ? 3u
+                                                 : 4u;
   uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
   unsigned k;
   *text += 1;
@@ -27,8 +28,8 @@ static uint32_t mivo_draw_next(const char** text) {
 }
 
 int32_t mivo_draw_text(const mivo_font* font, const char* text, int32_t x, int32_t y,
-                       uint8_t* frame, uint16_t width, uint16_t height, int layout,
-                       uint8_t* buffer, uint32_t buffer_size) {
+                       uint8_t* frame, uint16_t width, uint16_t height, int layout, uint8_t* buffer,
+                       uint32_t buffer_size) {
   int32_t pen = x;
   while (*text != '\0') {
     const uint32_t c = mivo_draw_next(&text);
@@ -48,8 +49,8 @@ int32_t mivo_draw_text(const mivo_font* font, const char* text, int32_t x, int32
       const int32_t py = y + g.yOffset + row;
       for (column = 0; column < g.width; ++column, ++bit) {
         const int32_t px = pen + g.xOffset + column;
-        if (((buffer[bit >> 3] >> (7 - (bit & 7))) & 1) == 0 || px < 0 || py < 0 ||
-            px >= width || py >= height) {
+        if (((buffer[bit >> 3] >> (7 - (bit & 7))) & 1) == 0 || px < 0 || py < 0 || px >= width ||
+            py >= height) {
           continue;
         }
         if (layout == MIVO_FRAME_MONO_PAGES) {

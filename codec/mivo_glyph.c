@@ -43,9 +43,9 @@ int mivo_glyph(const mivo_font* font, uint32_t code_point, uint8_t* buffer, uint
   glyph->xAdvance = 0;
   glyph->xOffset = 0;
   glyph->yOffset = 0;
-  if (index == font->glyph_count || (record->width == 0 && record->height == 0 &&
-                                     record->xAdvance == 0 && record->bitmapOffset == 0 &&
-                                     record->xOffset == 0 && record->yOffset == 0)) {
+  if (index == font->glyph_count ||
+      (record->width == 0 && record->height == 0 && record->xAdvance == 0 &&
+       record->bitmapOffset == 0 && record->xOffset == 0 && record->yOffset == 0)) {
     return MIVO_GLYPH_MISSING;
   }
   *glyph = *record;

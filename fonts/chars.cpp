@@ -109,8 +109,11 @@ bool chars_of_text(const std::uint8_t* text, std::size_t size,
   std::size_t i = size >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
   while (i < size) {
     const std::uint8_t lead = text[i];
-    const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                                   : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    const int extra = lead < 0x80                   ? 0
+                      : lead >= 0xC2 && lead < 0xE0 ? 1
+                      : lead >= 0xE0 && lead < 0xF0 ? 2
+                      : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                    : -1;
     std::uint32_t c = extra == 0 ? lead : std::uint32_t(lead & (0x3F >> extra));
     bool valid = extra >= 0 && i + std::size_t(extra) < size;
     for (int k = 1; valid && k <= extra; ++k) {

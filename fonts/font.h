@@ -42,8 +42,7 @@ std::string size_name(const Size& size);
 // ',' between them, each number decimal or 0x hexadecimal, at most
 // 0x10FFFF, A <= B. The code points sorted and without repeats; false with
 // `why` (the end of a sentence) for any other text.
-bool parse_ranges(std::string_view text, std::vector<std::uint32_t>& code_points,
-                  std::string& why);
+bool parse_ranges(std::string_view text, std::vector<std::uint32_t>& code_points, std::string& why);
 
 // Every character of UTF-8 text, sorted and without repeats; line ends
 // (U+000A, U+000D) and a byte order mark at the start are left out. False
@@ -116,16 +115,19 @@ struct Font {
 Font render(const std::uint8_t* file, std::size_t size, const Size& font_size,
             const std::vector<std::uint32_t>& chars);
 
-// The bitmap cut into pieces of `piece_size` bytes (the last one may be
-// shorter), each packed alone as a whole stream: bytes offsets[k] to
-// offsets[k + 1] of `stream` decode to piece k.
+// The bitmap cut into pieces of `piece_size` bytes (a multiple of 8; the
+// last one may be shorter) by mivo_encode_pieces, or
+// mivo_encode_pieces_best when `best`: bytes offsets[k] to offsets[k + 1]
+// of `stream` decode alone to piece k, and the stream decodes whole to the
+// bitmap.
 struct Pieces {
   std::uint32_t piece_size = 0;
   std::vector<std::uint8_t> stream;
   std::vector<std::uint32_t> offsets;
 };
 inline constexpr std::uint32_t kDefaultPiece = 256;
-inline constexpr std::uint32_t kMaxPiece = 65535;
+// The largest multiple of 8 that mivo_font's 16-bit piece_size holds.
+inline constexpr std::uint32_t kMaxPiece = 65528;
 Pieces pack(const std::vector<std::uint8_t>& bitmap, std::uint32_t piece_size, bool best);
 
 // The bytes that mivo_glyph needs in its caller's buffer for this font:

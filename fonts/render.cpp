@@ -47,8 +47,9 @@ int strike_pixels(const FT_Bitmap_Size& strike) { return int((strike.y_ppem + 32
 // the strike of as many pixels (points become (141 N + 36) / 72 pixels).
 std::string set_size(FT_Face face, const Size& size) {
   if (FT_IS_SCALABLE(face)) {
-    const FT_Error e = size.points ? FT_Set_Char_Size(face, 0, FT_F26Dot6(size.value) * 64, 141, 141)
-                                   : FT_Set_Pixel_Sizes(face, 0, FT_UInt(size.value));
+    const FT_Error e = size.points
+                           ? FT_Set_Char_Size(face, 0, FT_F26Dot6(size.value) * 64, 141, 141)
+                           : FT_Set_Pixel_Sizes(face, 0, FT_UInt(size.value));
     return e != 0 ? "FreeType cannot scale the face to " + size_name(size) : "";
   }
   const int pixels = size.points ? (141 * size.value + 36) / 72 : size.value;
@@ -56,9 +57,9 @@ std::string set_size(FT_Face face, const Size& size) {
   for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) {
     const FT_Bitmap_Size& strike = face->available_sizes[i];
     if (strike_pixels(strike) == pixels || strike.height == pixels) {
-      return FT_Select_Size(face, i) != 0 ? "FreeType cannot select the face's " +
-                                                std::to_string(pixels) + "px strike"
-                                          : "";
+      return FT_Select_Size(face, i) != 0
+                 ? "FreeType cannot select the face's " + std::to_string(pixels) + "px strike"
+                 : "";
     }
     sizes += (sizes.empty() ? "" : ", ") + std::to_string(strike_pixels(strike)) + "px";
   }
@@ -106,15 +107,15 @@ Error add_glyph(FT_Face face, FT_UInt index, std::uint32_t code_point, Font& fon
   if (bitmap.width > 255 || bitmap.rows > 255 || !fits<std::uint8_t>(advance) ||
       !fits<std::int8_t>(long(slot->bitmap_left)) || !fits<std::int8_t>(y_offset)) {
     fault = "the glyph" + which + " is " + std::to_string(bitmap.width) + "x" +
-           std::to_string(bitmap.rows) + " px with advance " + std::to_string(advance) +
-           ", offset " + std::to_string(slot->bitmap_left) + "," + std::to_string(y_offset) +
-           ", past the 8-bit fields of a glyph record";
+            std::to_string(bitmap.rows) + " px with advance " + std::to_string(advance) +
+            ", offset " + std::to_string(slot->bitmap_left) + "," + std::to_string(y_offset) +
+            ", past the 8-bit fields of a glyph record";
     return Error::bad_glyph;
   }
   if (font.bitmap.size() > 0xFFFF) {
     fault = "the glyph" + which + " would start at byte " + std::to_string(font.bitmap.size()) +
-           " of the bitmap, past the 65535 that a glyph record's 16-bit bitmapOffset reaches; "
-           "ask for fewer characters or a smaller size";
+            " of the bitmap, past the 65535 that a glyph record's 16-bit bitmapOffset reaches; "
+            "ask for fewer characters or a smaller size";
     return Error::too_large;
   }
   Glyph glyph;

@@ -53,16 +53,12 @@ std::string describe_char(std::uint32_t c) {
 Pieces pack(const std::vector<std::uint8_t>& bitmap, std::uint32_t piece_size, bool best) {
   Pieces pieces;
   pieces.piece_size = piece_size;
-  pieces.offsets.push_back(0);
-  const auto encode = best ? mivo_encode_best : mivo_encode;
-  for (std::size_t start = 0; start < bitmap.size(); start += piece_size) {
-    const auto n = std::uint32_t(std::min<std::size_t>(piece_size, bitmap.size() - start));
-    const std::uint32_t size = encode(bitmap.data() + start, n, nullptr, 0);
-    const std::size_t at = pieces.stream.size();
-    pieces.stream.resize(at + size);
-    encode(bitmap.data() + start, n, pieces.stream.data() + at, size);
-    pieces.offsets.push_back(std::uint32_t(pieces.stream.size()));
-  }
+  const auto n = std::uint32_t(bitmap.size());
+  const auto call = best ? mivo_encode_pieces_best : mivo_encode_pieces;
+  pieces.stream.resize(MIVO_ENCODE_BOUND(n));
+  pieces.offsets.assign(MIVO_PIECES(n, piece_size) + 1, 0);
+  pieces.stream.resize(call(bitmap.data(), n, piece_size, pieces.stream.data(),
+                            std::uint32_t(pieces.stream.size()), pieces.offsets.data()));
   return pieces;
 }
 
@@ -111,10 +107,11 @@ std::string header_text(const Font& font, const std::string& name, const Pieces*
   }
   std::string text = "/* " + name + ": " + about + ", " + std::to_string(font.code_points.size()) +
                      " glyphs, written by mivo --font";
-  text += pieces != nullptr ? "; the bitmap's " + std::to_string(bitmap_size) +
-                                  " bytes packed into " + std::to_string(pieces->stream.size()) +
-                                  " in pieces of " + std::to_string(pieces->piece_size) + ". */\n"
-                            : "; the bitmap unpacked, " + std::to_string(bitmap_size) + " bytes. */\n";
+  text += pieces != nullptr
+              ? "; the bitmap's " + std::to_string(bitmap_size) + " bytes packed into " +
+                    std::to_string(pieces->stream.size()) + " in pieces of " +
+                    std::to_string(pieces->piece_size) + ". */\n"
+              : "; the bitmap unpacked, " + std::to_string(bitmap_size) + " bytes. */\n";
   text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
   text += "#define " + name + "_GLYPHS " + std::to_string(font.glyphs.size()) + "u\n";
   text += "#define " + name + "_BITMAP_SIZE " + std::to_string(bitmap_size) + "u\n";

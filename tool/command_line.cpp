@@ -6,9 +6,10 @@
 #include "header.h"
 
 const char kSynopsis[] =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]]\n"
-    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw | --piece=N]] [--] NAME...\n"
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
+    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
+    "             [--band=ROWS]]\n"
+    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -48,6 +49,32 @@ void take_threshold(CommandLine& line, const std::string& number) {
   line.picture.threshold = std::stoi(number);
 }
 
+// A count of bytes or rows: 1 to 2^31 - 1, as decimal digits; 0 for any
+// other text.
+std::uint32_t count_of(const std::string& number) {
+  if (number.empty() || number.size() > 10 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const unsigned long long n = std::stoull(number);
+  return n < (1ull << 31) ? std::uint32_t(n) : 0;
+}
+
+void take_piece(CommandLine& line, const std::string& number) {
+  line.piece = count_of(number);
+  if (line.piece == 0 || line.piece % 8 != 0) {
+    line.piece = 0;
+    refuse(line, "mivo: --piece takes a multiple of 8 bytes, not '" + number + "'");
+  }
+}
+
+void take_band(CommandLine& line, const std::string& number) {
+  line.band = count_of(number);
+  if (line.band == 0) {
+    refuse(line, "mivo: --band takes a number of rows from 1, not '" + number + "'");
+  }
+}
+
 // The options of the picture stage need --image, and a layout that takes
 // them; decoding a stream takes none of them.
 void check_picture(CommandLine& line) {
@@ -55,6 +82,9 @@ void check_picture(CommandLine& line) {
   if (!line.image) {
     if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
       refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
+    }
+    if (line.band != 0) {
+      refuse(line, "mivo: --band counts the rows of a picture, which needs --image=LAYOUT");
     }
   } else if (line.decode) {
     refuse(line, "mivo: -d decodes streams, which takes no --image");
@@ -71,8 +101,10 @@ void check_picture(CommandLine& line) {
 void take_font(CommandLine& line, const std::string& size) {
   line.font = true;
   if (!mivo::font::parse_size(size, line.font_size)) {
-    refuse(line, "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
-                 "255, not '" + size + "'");
+    refuse(line,
+           "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
+           "255, not '" +
+               size + "'");
   }
 }
 
@@ -86,29 +118,19 @@ void take_chars(CommandLine& line, const std::string& ranges) {
 #else
 void take_font(CommandLine& line, const std::string&) {
   line.font = true;
-  refuse(line, "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
+  refuse(line,
+         "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
 }
 
 void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
 #endif
 
-void take_piece(CommandLine& line, const std::string& number) {
-  line.piece_given = true;
-  const bool digits = !number.empty() && number.size() <= 5 &&
-                      number.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoul(number) == 0 || std::stoul(number) > mivo::font::kMaxPiece) {
-    refuse(line, "mivo: --piece takes a number of bytes from 1 to 65535, not '" + number + "'");
-    return;
-  }
-  line.piece = std::uint32_t(std::stoul(number));
-}
-
 // The options of the font stage need --font, and go with no --image and no
 // -d.
 void check_font(CommandLine& line) {
   if (!line.font) {
-    if (line.chars_given || line.text_given || line.font_raw || line.piece_given) {
-      refuse(line, "mivo: --chars, --text, --font-raw and --piece need --font=SIZE");
+    if (line.chars_given || line.text_given || line.font_raw) {
+      refuse(line, "mivo: --chars, --text and --font-raw need --font=SIZE");
     }
   } else if (line.image) {
     refuse(line, "mivo: --font and --image do not go together: a NAME is a font or a picture");
@@ -116,7 +138,10 @@ void check_font(CommandLine& line) {
     refuse(line, "mivo: -d decodes streams, which takes no --font");
   } else if (line.chars_given && line.text_given) {
     refuse(line, "mivo: --chars and --text both choose the characters: give one");
-  } else if (line.font_raw && line.piece_given) {
+  } else if (line.piece > mivo::font::kMaxPiece) {
+    refuse(line, "mivo: a font's pieces are at most " + std::to_string(mivo::font::kMaxPiece) +
+                     " bytes, which its 16-bit record counts");
+  } else if (line.font_raw && line.piece != 0) {
     refuse(line, "mivo: --font-raw writes the bitmap unpacked, which takes no --piece");
   } else if (line.header && line.array_name.empty()) {
     refuse(line, "mivo: --font writes NAME.h itself, which takes no --header (--name names it)");
@@ -148,6 +173,11 @@ const Option kOptions[] = {
      "decodes to"},
     {'\0', "name", "IDENT", take_array_name,
      "name that array IDENT (one NAME only; implies --header)"},
+    {'\0', "piece", "BYTES", take_piece,
+     "write the stream in pieces of BYTES bytes of the input\n"
+     "(a multiple of 8; the last piece may be shorter), each\n"
+     "a stream of its own that decodes alone; NAME.h gives\n"
+     "their offsets"},
     {'\0', "image", "LAYOUT", take_layout,
      "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
      "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
@@ -163,11 +193,15 @@ const Option kOptions[] = {
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
+    {'\0', "band", "ROWS", take_band,
+     "pieces of ROWS rows of the picture (their bytes a\n"
+     "multiple of 8; 8 rows a page in mono-pages)"},
     {'\0', "font", "SIZE", take_font,
      "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
      "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
      "them, at SIZE Npx or Npt (points at 141 dpi), the bitmap\n"
-     "packed in pieces; NAME.enc, .txt and .dec are the bitmap's"},
+     "packed in pieces (--piece, default 256 bytes); NAME.enc,\n"
+     ".txt and .dec are the bitmap's"},
     {'\0', "chars", "RANGES", take_chars,
      "the characters of the font: code points and ranges,\n"
      "32-126,0x3000-0x30FF (default 32-126)"},
@@ -179,8 +213,6 @@ const Option kOptions[] = {
      "the characters of the font: every one in the UTF-8 FILE"},
     {'\0', "font-raw", nullptr, [](CommandLine& l, const std::string&) { l.font_raw = true; },
      "write the font's bitmap unpacked, with a GFXfont record"},
-    {'\0', "piece", "N", take_piece,
-     "pack the font's bitmap in pieces of N bytes (default 256)"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -228,15 +260,15 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     if (i + 1 < arguments.size()) {
       o.take(line, arguments[++i].text);
     } else {
-      const char v = o.value[0];
+      const std::string v = o.value;
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'   ? "a folder"
-                        : v == 'L' ? "a layout"
-                        : v == 'N' ? "a number"
-                        : v == 'S' ? "a size"
-                        : v == 'R' ? "ranges"
-                        : v == 'F' ? "a file"
-                                   : "an identifier"));
+                       (v == "DIR"                                ? "a folder"
+                        : v == "LAYOUT"                           ? "a layout"
+                        : v == "N" || v == "BYTES" || v == "ROWS" ? "a number"
+                        : v == "SIZE"                             ? "a size"
+                        : v == "RANGES"                           ? "ranges"
+                        : v == "FILE"                             ? "a file"
+                                                                  : "an identifier"));
     }
   };
   if (text[1] == '-') {
@@ -290,6 +322,12 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
   }
   if (line.decode && (line.best || line.header)) {
     refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
+  }
+  if (line.decode && line.piece != 0) {
+    refuse(line, "mivo: -d decodes streams whole, which takes no --piece");
+  }
+  if (line.piece != 0 && line.band != 0) {
+    refuse(line, "mivo: --piece and --band both say the pieces; give one");
   }
   if (line.force && !line.decode) {
     refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");

@@ -4,6 +4,7 @@
 #ifndef MIVO_COMMAND_LINE_H
 #define MIVO_COMMAND_LINE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,15 @@ struct CommandLine {
   mivo::image::Options picture;
   bool threshold_given = false;
   bool preview = false;
+  // --piece=BYTES: the stream in pieces of that many bytes that each decode
+  // alone; --band=ROWS: pieces of that many rows of a picture. 0 when not
+  // given.
+  std::uint32_t piece = 0;
+  std::uint32_t band = 0;
   // --font: each NAME is a font, rendered at this size for these
   // characters (--chars, or every character of the file --text names,
   // read when the font is), its bitmap packed in pieces of `piece` bytes
-  // (--piece) unless `font_raw`.
+  // (kDefaultPiece when 0) unless `font_raw`.
   bool font = false;
   mivo::font::Size font_size;
   std::vector<std::uint32_t> chars;
@@ -54,8 +60,6 @@ struct CommandLine {
   std::string text_file;
   bool text_given = false;
   bool font_raw = false;
-  std::uint32_t piece = mivo::font::kDefaultPiece;
-  bool piece_given = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

@@ -27,6 +27,12 @@ inline constexpr char done_picture[] = "完了 %s %u byte(%.1fKB)\n";
 inline constexpr char not_an_image[] = "画像ファイルではありません\n";
 inline constexpr char image_damaged[] = "画像ファイルが壊れています\n";
 inline constexpr char image_too_large[] = "画像が大きすぎます\n";
+// A stream in pieces (--piece, --band): after the compression, the pieces,
+// their size, and the bytes they add to the stream without them.
+inline constexpr char pieces[] = "分割: ";
+inline constexpr char done_pieces[] = "完了 %u x %u byte %s byte(%s%%)\n";
+// A band whose bytes are no multiple of 8.
+inline constexpr char band_refused[] = "帯の行数が合いません\n";
 // The font stage (--font): a file that FreeType cannot read, and a font
 // it reads that cannot become the tables asked for.
 inline constexpr char not_a_font[] = "フォントファイルではありません\n";

@@ -283,6 +283,14 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
                      " unpacked. */\n#ifndef " + guard + "\n#define " + guard + "\n\n#define " +
                      array + "_SIZE " + size + "u\n#define " + array + "_DECODED_SIZE " + decoded +
                      "u\n";
+  if (options.pieces.size != 0) {
+    text += "#define " + array + "_PIECE_SIZE " + std::to_string(options.pieces.size) +
+            "u\n#define " + array + "_PIECES " + std::to_string(options.pieces.offsets.size() - 1) +
+            "u\n";
+    if (options.pieces.band_rows != 0) {
+      text += "#define " + array + "_BAND_ROWS " + std::to_string(options.pieces.band_rows) + "u\n";
+    }
+  }
   for (const std::string& line : options.extra_lines) {
     text += line + '\n';
   }
@@ -290,23 +298,39 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
          "\n/* Defined before this header, it places the array: PROGMEM on AVR. */\n"
          "#ifndef MIVO_ARRAY_ATTRIBUTES\n"
          "#define MIVO_ARRAY_ATTRIBUTES\n"
-         "#endif\n\n"
-         "static const unsigned char " +
-         array + "[" + (stream_size == 0 ? "1" : size) + "] MIVO_ARRAY_ATTRIBUTES = {\n";
+         "#endif\n\n" +
+         (options.pieces.size != 0 ? "#include <stdint.h>\n\n" : "") +
+         "static const unsigned char " + array + "[" + (stream_size == 0 ? "1" : size) +
+         "] MIVO_ARRAY_ATTRIBUTES = {\n";
 }
 
-std::string header_end(std::uint64_t stream_size) {
+std::string header_end(const HeaderOptions& options, std::uint64_t stream_size) {
   // After an entry that ended its line, or after none.
   const bool line_ended = stream_size % 16 == 0;
   const std::string last = stream_size == 0 ? "0 /* C has no empty array; not counted */\n"
                            : line_ended     ? ""
                                             : "\n";
-  return last + "};\n\n#endif\n";
+  std::string text = last + "};\n";
+  if (options.pieces.size != 0) {
+    const std::string& array = options.array;
+    const char* const type = stream_size < 65536 ? "uint16_t" : "uint32_t";
+    text += "\n/* Piece k of " + array + ", its bytes from k * " + array +
+            "_PIECE_SIZE on (the last piece\n * may be shorter), is bytes " + array +
+            "_OFFSETS[k] to " + array +
+            "_OFFSETS[k + 1] of the\n * array: a stream of its own. */\n" + "static const " + type +
+            " " + array + "_OFFSETS[" + array + "_PIECES + 1] MIVO_ARRAY_ATTRIBUTES = {\n";
+    for (std::size_t k = 0; k < options.pieces.offsets.size(); ++k) {
+      text += (k % 8 == 0 ? "" : " ") + std::to_string(options.pieces.offsets[k]) + "u,";
+      text += k % 8 == 7 || k + 1 == options.pieces.offsets.size() ? "\n" : "";
+    }
+    text += "};\n";
+  }
+  return text + "\n#endif\n";
 }
 
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream,
                         std::size_t size) {
   std::string text = header_start(options, size);
   append_entries(text, stream, size, 0);
-  return text + header_end(size);
+  return text + header_end(options, size);
 }

@@ -21,6 +21,15 @@ struct HeaderOptions {
   // comments of a picture's width and layout; each a line of C without its
   // line end.
   std::vector<std::string> extra_lines;
+  // A stream in pieces (--piece, --band): the bytes of each piece but the
+  // last, 0 for a stream not in pieces; the offsets of the pieces in the
+  // stream, the stream's size after the last; and the rows of a picture's
+  // band, 0 unless the pieces were given so.
+  struct Pieces {
+    std::uint32_t size = 0;
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t band_rows = 0;
+  } pieces;
 };
 
 // The array's name for the file `name` (a path is allowed): its file name
@@ -42,8 +51,14 @@ std::string refusal_of(const std::string& text);
 // after them. The entries are the listing's, so the array has as many as
 // the stream has bytes; C has no empty array, so an empty stream's array
 // holds one 0 after its last entry, which the size macro does not count.
+//
+// A stream in pieces also gets the macros <array>_PIECE_SIZE and
+// <array>_PIECES (and <array>_BAND_ROWS for a band), and after the array
+// the array <array>_OFFSETS of the pieces' offsets, <array>_PIECES + 1 of
+// them, uint16_t while the stream is under 64 KiB and uint32_t from there,
+// placed like the stream.
 std::string header_start(const HeaderOptions& options, std::uint64_t stream_size);
-std::string header_end(std::uint64_t stream_size);
+std::string header_end(const HeaderOptions& options, std::uint64_t stream_size);
 
 // The whole header of the `size` bytes at `stream`.
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream, std::size_t size);

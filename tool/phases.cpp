@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "decoder.h"
+#include "encoder.h"
 #include "font.h"
 #include "header.h"
 #include "image.h"
@@ -43,6 +44,8 @@ struct Packed {
   PhaseCounts sizes;
   platform::FileId stream;
   std::vector<Made> made;
+  // A stream in pieces: their offsets, the stream's size last.
+  std::vector<std::uint32_t> offsets;
 };
 
 // What the conversion of a picture hands on: its bytes, its size, and the
@@ -132,6 +135,61 @@ Outcome run_codec_on(BufferCall call, const Picture& picture, OutputFile& output
   }
   outcome.sizes = r;
   return outcome;
+}
+
+// Packs `bytes` in pieces into `output`, opened under `to` with the
+// permission bits `permissions`, and their offsets into `offsets`.
+Outcome run_pieces(const PackOptions& options, const std::vector<std::uint8_t>& bytes,
+                   unsigned permissions, OutputFile& output, const std::string& to,
+                   std::vector<std::uint32_t>& offsets) {
+  Outcome outcome;
+  if (bytes.size() > MIVO_ENCODE_MAX_INPUT) {
+    outcome.failure = {text::input_read_failed, to, "too large to pack in pieces"};
+    return outcome;
+  }
+  const auto n = std::uint32_t(bytes.size());
+  std::vector<std::uint8_t> stream(MIVO_ENCODE_BOUND(n));
+  offsets.assign(MIVO_PIECES(n, options.piece) + 1, 0);
+  const auto call = options.best ? mivo_encode_pieces_best : mivo_encode_pieces;
+  stream.resize(call(bytes.data(), n, options.piece, stream.data(), std::uint32_t(stream.size()),
+                     offsets.data()));
+  std::string reason;
+  std::FILE* const sink =
+      output.open(to, OutputFile::Mode::binary, OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr) {
+    outcome.failure = {text::output_open_failed, to, reason};
+    return outcome;
+  }
+  if (std::fwrite(stream.data(), 1, stream.size(), sink) != stream.size()) {
+    outcome.failure = {text::output_write_failed, to, platform::errno_reason()};
+  }
+  outcome.sizes.consumed = n;
+  outcome.sizes.total = stream.size();
+  return outcome;
+}
+
+// The console line of a stream in pieces: their number and size, and what
+// they add to the stream the same rule writes without them.
+std::string pieces_line(const PackOptions& options, const std::vector<std::uint8_t>& bytes,
+                        const Packed& packed) {
+  const auto n = std::uint32_t(bytes.size());
+  const std::uint64_t whole = options.best ? mivo_encode_best(bytes.data(), n, nullptr, 0)
+                                           : mivo_encode(bytes.data(), n, nullptr, 0);
+  const std::uint64_t pieced = packed.sizes.total;
+  const std::uint64_t more = pieced >= whole ? pieced - whole : whole - pieced;
+  const char* const sign = pieced >= whole ? "+" : "-";
+  // Fewer bytes than without pieces, by chance of the default rule, are
+  // told as a share of the stream without them too.
+  const std::string percent = whole == 0        ? "0.0"
+                              : pieced >= whole ? percent_more(pieced, whole)
+                                                : "-" + percent_more(whole + more, whole);
+  std::string line = text::done_pieces;
+  line.replace(line.find("%u"), 2, std::to_string(packed.offsets.size() - 1));
+  line.replace(line.find("%u"), 2, std::to_string(options.piece));
+  line.replace(line.find("%s"), 2, sign + std::to_string(more));
+  line.replace(line.find("%s"), 2, (pieced >= whole ? "+" : "") + percent);
+  line.replace(line.find("%%"), 2, "%");
+  return line;
 }
 
 // Reads the whole file `name` into `bytes`, and its permission bits into
@@ -237,7 +295,7 @@ Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing,
   if (failure.line == nullptr && index != size) {
     return {text::packed_read_failed, names.packed, kReplaced};
   }
-  const std::string end = header != nullptr ? header_end(index) : std::string();
+  const std::string end = header != nullptr ? header_end(options, index) : std::string();
   put(header, names.header, end.data(), end.size());
   return failure;
 }
@@ -251,6 +309,31 @@ const char* image_failure(mivo::image::Error error) {
     default:
       return text::image_damaged;
   }
+}
+
+// The rows of a band whose bytes are a multiple of 8 are the multiples of
+// a unit: of a page's 8 rows in mono-pages. Why a band of `options` does
+// not fit the picture `c`, naming the nearest rows that do; empty when it
+// fits or no band was asked.
+std::string band_refusal(const PackOptions& options, const mivo::image::Converted& c) {
+  const std::uint32_t rows = options.band_rows;
+  const mivo::image::Layout layout = options.picture.layout;
+  const bool pages = layout == mivo::image::Layout::mono_pages;
+  const std::uint64_t row_bytes = pages ? c.width : mivo::image::converted_size(layout, c.width, 1);
+  std::uint64_t unit = 1;
+  while ((unit * row_bytes) % 8 != 0) {
+    unit *= 2;
+  }
+  unit *= pages ? 8 : 1;
+  if (rows == 0 || rows % unit == 0) {
+    return "";
+  }
+  const std::uint64_t below = rows / unit * unit;
+  const std::string bytes = pages ? "no whole number of 8-row pages"
+                                  : std::to_string(row_bytes * rows) + " bytes, no multiple of 8";
+  return "a band of " + std::to_string(rows) + " rows is " + bytes + "; " +
+         (below != 0 ? std::to_string(below) + " or " : std::string()) +
+         std::to_string(below + unit) + " rows work";
 }
 
 // The conversion phase: NAME read whole and converted into `picture`.
@@ -269,6 +352,11 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
     lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
     return false;
   }
+  const std::string refusal = band_refusal(options, c);
+  if (!refusal.empty()) {
+    lines.failed({text::band_refused, names.input, refusal});
+    return false;
+  }
   const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                            mivo::image::layout_name(options.picture.layout);
   std::string done = text::done_picture;
@@ -284,10 +372,11 @@ bool pieces_decode(const mivo::font::Pieces& pieces, const std::vector<std::uint
   std::vector<std::uint8_t> piece(pieces.piece_size);
   for (std::size_t k = 0; k + 1 < pieces.offsets.size(); ++k) {
     const std::size_t start = k * pieces.piece_size;
-    const auto want = std::uint32_t(std::min<std::size_t>(pieces.piece_size, bitmap.size() - start));
+    const auto want =
+        std::uint32_t(std::min<std::size_t>(pieces.piece_size, bitmap.size() - start));
     const std::uint32_t from = pieces.offsets[k];
-    if (mivo_decode(pieces.stream.data() + from, pieces.offsets[k + 1] - from, piece.data(), want) !=
-            want ||
+    if (mivo_decode(pieces.stream.data() + from, pieces.offsets[k + 1] - from, piece.data(),
+                    want) != want ||
         !std::equal(piece.begin(), piece.begin() + want, bitmap.begin() + std::ptrdiff_t(start))) {
       return false;
     }
@@ -339,8 +428,9 @@ bool convert_font(const Names& names, const PackOptions& options, Picture& pictu
   const mivo::font::Font font =
       mivo::font::render(file.data(), file.size(), options.font_size, chars);
   if (font.error != mivo::font::Error::none) {
-    lines.failed({font.error == mivo::font::Error::not_a_font ? text::not_a_font : text::font_failed,
-                  names.input, font.detail});
+    lines.failed(
+        {font.error == mivo::font::Error::not_a_font ? text::not_a_font : text::font_failed,
+         names.input, font.detail});
     return false;
   }
   mivo::font::Pieces pieces;
@@ -355,15 +445,15 @@ bool convert_font(const Names& names, const PackOptions& options, Picture& pictu
   header = mivo::font::header_text(font, options.header_options.array,
                                    options.font_raw ? nullptr : &pieces, about);
   picture.converted.bytes = font.bitmap;
-  const std::string what =
-      std::to_string(font.code_points.size()) + " glyphs " + mivo::font::size_name(options.font_size);
+  const std::string what = std::to_string(font.code_points.size()) + " glyphs " +
+                           mivo::font::size_name(options.font_size);
   std::string done = text::done_picture;
   done.replace(done.find("%s"), 2, what);
   lines.done(fill_size(done.c_str(), font.bitmap.size()));
   if (!font.missing.empty()) {
-    lines.warn(names.input, "the font lacks " + std::to_string(font.missing.size()) +
-                                " of the characters asked for, left out: " +
-                                listed_code_points(font.missing));
+    lines.warn(names.input,
+               "the font lacks " + std::to_string(font.missing.size()) +
+                   " of the characters asked for, left out: " + listed_code_points(font.missing));
   }
   return true;
 }
@@ -396,10 +486,26 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   OutputFile output;
   const BufferCall encoder = options.encoder;
   const bool header = options.header;
-  Outcome run = picture != nullptr ? run_codec_on(encoder, *picture, output, names.packed)
-                                   : run_codec(encoder, names.input, {}, text::input_open_failed,
-                                               text::input_read_failed, output, names.packed,
-                                               OutputFile::Older::replace);
+  Outcome run;
+  // Pieces are cut from the input whole in memory.
+  std::vector<std::uint8_t> file;
+  std::vector<std::uint32_t> offsets;
+  const std::vector<std::uint8_t>& bytes = picture != nullptr ? picture->converted.bytes : file;
+  if (options.piece != 0) {
+    unsigned permissions = picture != nullptr ? picture->permissions : 0;
+    if (picture == nullptr) {
+      run.failure = read_whole(names.input, text::input_open_failed, text::input_read_failed, file,
+                               permissions);
+    }
+    if (run.failure.line == nullptr) {
+      run = run_pieces(options, bytes, permissions, output, names.packed, offsets);
+    }
+  } else {
+    run = picture != nullptr ? run_codec_on(encoder, *picture, output, names.packed)
+                             : run_codec(encoder, names.input, {}, text::input_open_failed,
+                                         text::input_read_failed, output, names.packed,
+                                         OutputFile::Older::replace);
+  }
   // The files made from an older stream go before the new one takes its
   // name, so that however the run ends, none stands beside a stream it was
   // not made from.
@@ -415,7 +521,7 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   if (run.failure.line == nullptr && !output.commit(reason)) {
     run.failure = {text::output_write_failed, names.packed, reason};
   }
-  packed = {run.sizes, output.id(), {}};
+  packed = {run.sizes, output.id(), {}, offsets};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
@@ -423,11 +529,20 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
     lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
                                 "% larger than the input");
   }
+  if (options.piece != 0) {
+    lines.begin(text::pieces);
+    lines.done(pieces_line(options, bytes, packed));
+  }
   return true;
 }
 
-HeaderOptions with_decoded_size(HeaderOptions options, std::uint64_t decoded_size) {
-  options.decoded_size = decoded_size;
+HeaderOptions with_stream(HeaderOptions options, const PackOptions& pack, const Packed& packed) {
+  options.decoded_size = packed.sizes.consumed;
+  if (pack.piece != 0) {
+    options.pieces.size = pack.piece;
+    options.pieces.offsets = packed.offsets;
+    options.pieces.band_rows = pack.band_rows;
+  }
   return options;
 }
 
@@ -458,7 +573,7 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
     return false;
   }
   failure = write_listing(source, names, sink, header_sink,
-                          with_decoded_size(options.header_options, packed.sizes.consumed), packed);
+                          with_stream(options.header_options, options, packed), packed);
   std::fclose(source);
   // The listing and the header stand together or not at all.
   if (failure.line == nullptr) {
@@ -554,8 +669,12 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Picture picture;
   if (options.font) {
 #if MIVO_FONTS
+    // NAME.enc is the stream of NAME.h: in pieces unless raw.
     PackOptions with_font = options;
-    if (!convert_font(names, options, picture, with_font.font_header, lines)) {
+    with_font.piece = options.font_raw     ? 0
+                      : options.piece != 0 ? options.piece
+                                           : mivo::font::kDefaultPiece;
+    if (!convert_font(names, with_font, picture, with_font.font_header, lines)) {
       return false;
     }
     return compress(names, with_font, &picture, packed, lines) &&
@@ -571,6 +690,14 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   // The header says the picture's size, known only now.
   PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
+  if (options.band_rows != 0) {
+    const bool pages = options.picture.layout == mivo::image::Layout::mono_pages;
+    const std::uint64_t band =
+        pages ? std::uint64_t(c.width) * (options.band_rows / 8)
+              : mivo::image::converted_size(options.picture.layout, c.width, 1) * options.band_rows;
+    // A band of the whole picture or more is one piece.
+    with_size.piece = std::uint32_t(band < c.bytes.size() ? band : (c.bytes.size() + 7) / 8 * 8);
+  }
   for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
                                                            c.height, options.picture)) {
     with_size.header_options.extra_lines.push_back(line);

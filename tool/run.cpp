@@ -29,13 +29,14 @@ bool run_names(const CommandLine& line) {
   options.image = line.image;
   options.picture = line.picture;
   options.preview = line.preview;
+  options.best = line.best;
+  options.piece = line.piece;
+  options.band_rows = line.band;
   options.font = line.font;
   options.font_size = line.font_size;
   options.chars = line.chars;
   options.text_file = line.text_given ? line.text_file : "";
   options.font_raw = line.font_raw;
-  options.piece = line.piece;
-  options.best = line.best;
   const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
   bool all_done = true;
   for (const Argument& name : line.names) {

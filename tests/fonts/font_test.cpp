@@ -126,12 +126,11 @@ TEST(FontSize, ReadsPixelsAndPointsAndRefusesAnythingElse) {
     int value;
     bool points;
   };
-  for (const Case& c : {Case{"8px", true, 8, false}, Case{"9pt", true, 9, true},
-                        Case{"255px", true, 255, false}, Case{"256px", false, 0, false},
-                        Case{"0px", false, 0, false}, Case{"08px", false, 0, false},
-                        Case{"12", false, 0, false}, Case{"px", false, 0, false},
-                        Case{"12em", false, 0, false}, Case{"-1pt", false, 0, false},
-                        Case{"1 2pt", false, 0, false}}) {
+  for (const Case& c :
+       {Case{"8px", true, 8, false}, Case{"9pt", true, 9, true}, Case{"255px", true, 255, false},
+        Case{"256px", false, 0, false}, Case{"0px", false, 0, false}, Case{"08px", false, 0, false},
+        Case{"12", false, 0, false}, Case{"px", false, 0, false}, Case{"12em", false, 0, false},
+        Case{"-1pt", false, 0, false}, Case{"1 2pt", false, 0, false}}) {
     ft::Size size{77, false};
     EXPECT_EQ(ft::parse_size(c.text, size), c.read) << c.text;
     EXPECT_EQ(size.value, c.read ? c.value : 77) << c.text;
@@ -156,18 +155,20 @@ TEST(FontChars, RangesAreSortedWithoutRepeatsAndBadOnesSayWhy) {
 }
 
 TEST(FontChars, TextGivesEveryCharacterOnceAndRefusesWhatIsNotUtf8) {
-  const std::string text = "\xEF\xBB\xBF" "ba\r\nあいあ\xF0\x9F\x98\x80";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "ba\r\nあいあ\xF0\x9F\x98\x80";
   std::vector<std::uint32_t> cps;
   std::string why;
-  ASSERT_TRUE(ft::chars_of_text(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
-                                cps, why))
+  ASSERT_TRUE(
+      ft::chars_of_text(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), cps, why))
       << why;
   EXPECT_EQ(cps, (std::vector<std::uint32_t>{'a', 'b', 0x3042, 0x3044, 0x1F600}));
-  for (const std::string bad : {"\xC0\x80", "\xE3\x81", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                "\x80", "a\xE3\x81z"}) {
+  for (const std::string bad :
+       {"\xC0\x80", "\xE3\x81", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "a\xE3\x81z"}) {
     why.clear();
-    EXPECT_FALSE(ft::chars_of_text(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size(),
-                                   cps, why));
+    EXPECT_FALSE(
+        ft::chars_of_text(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size(), cps, why));
     EXPECT_NE(why.find("not UTF-8"), std::string::npos);
   }
 }
@@ -178,7 +179,7 @@ TEST(FontBits, MostSignificantFirstRunningOnAcrossRowsEachGlyphFromAByteStart) {
   // Odd widths, so that rows end inside bytes, and glyphs whose last byte
   // is partly used, so that the next one must start a byte of its own.
   std::vector<BdfGlyph> glyphs = {
-      {'A', 1, 9, 0, 0, 2, {}},  {'B', 7, 2, 1, -1, 8, {}}, {'C', 9, 5, -1, 2, 10, {}},
+      {'A', 1, 9, 0, 0, 2, {}},    {'B', 7, 2, 1, -1, 8, {}}, {'C', 9, 5, -1, 2, 10, {}},
       {'D', 17, 3, 2, -3, 18, {}}, {'E', 7, 7, 0, 0, 8, {}},
   };
   glyphs[0].rows = pattern(1, 9, 0);
@@ -212,8 +213,8 @@ TEST(FontBits, MostSignificantFirstRunningOnAcrossRowsEachGlyphFromAByteStart) {
     for (int y = 0; y < want.height; ++y) {
       for (int x = 0; x < want.width; ++x) {
         const std::size_t bit = std::size_t(y) * std::size_t(want.width) + std::size_t(x);
-        expected[bit / 8] |= want.rows[std::size_t(y)][std::size_t(x)] == '#' ? 0x80 >> (bit % 8)
-                                                                               : 0;
+        expected[bit / 8] |=
+            want.rows[std::size_t(y)][std::size_t(x)] == '#' ? 0x80 >> (bit % 8) : 0;
       }
     }
     EXPECT_EQ(glyph_bits(font, got), expected);
@@ -225,7 +226,8 @@ TEST(FontBits, MostSignificantFirstRunningOnAcrossRowsEachGlyphFromAByteStart) {
 }
 
 TEST(FontBits, AnEmptyGlyphTakesNoByteAndStillAdvances) {
-  const std::vector<BdfGlyph> glyphs = {{' ', 0, 0, 0, 0, 5, {}}, {'!', 3, 3, 0, 0, 4, pattern(3, 3, 1)}};
+  const std::vector<BdfGlyph> glyphs = {{' ', 0, 0, 0, 0, 5, {}},
+                                        {'!', 3, 3, 0, 0, 4, pattern(3, 3, 1)}};
   const ft::Font font = render(bdf(glyphs), px(16), range(' ', '!'));
   ASSERT_EQ(font.error, ft::Error::none) << font.detail;
   ASSERT_EQ(font.glyphs.size(), 2u);
@@ -300,8 +302,11 @@ TEST(FontSize, ABitmapFontWithoutTheSizeListsTheSizesItHas) {
 
 TEST(FontRobustness, DamagedFontFilesAreRefusedWithALine) {
   const std::string good = bdf({{'A', 3, 3, 0, 0, 4, pattern(3, 3, 1)}});
-  std::vector<std::string> damaged = {"", "not a font at all", good.substr(0, good.size() / 2),
-                                      std::string(4096, '\0'), "\x00\x01\x00\x00" + std::string(64, 'x'),
+  std::vector<std::string> damaged = {"",
+                                      "not a font at all",
+                                      good.substr(0, good.size() / 2),
+                                      std::string(4096, '\0'),
+                                      "\x00\x01\x00\x00" + std::string(64, 'x'),
                                       "\x1F\x8B\x08\x00" + std::string(32, '\xFF')};
   const std::optional<Bytes> dejavu = read_file(MIVO_DEJAVU_SANS);
   if (dejavu) {
@@ -440,24 +445,24 @@ TEST_P(FontAgainstFreeType, PackedGlyphsUnpackToTheRawOnes) {
   const ft::Font font = render(*file, c.size, range(c.first, c.last));
   ASSERT_EQ(font.error, ft::Error::none) << font.detail;
   std::vector<std::uint16_t> cps16(font.code_points.begin(), font.code_points.end());
-  for (const std::uint32_t piece : {256u, 64u, 1000u}) {
+  for (const std::uint32_t piece : {256u, 64u, 1000u, 8u}) {
     for (const bool best : {false, true}) {
       SCOPED_TRACE(std::to_string(piece) + (best ? " best" : ""));
       const ft::Pieces pieces = ft::pack(font.bitmap, piece, best);
       Bytes whole;
       for (std::size_t k = 0; k + 1 < pieces.offsets.size(); ++k) {
         Bytes out(piece);
-        const std::uint32_t n = mivo_decode(pieces.stream.data() + pieces.offsets[k],
-                                            pieces.offsets[k + 1] - pieces.offsets[k], out.data(),
-                                            piece);
+        const std::uint32_t n =
+            mivo_decode(pieces.stream.data() + pieces.offsets[k],
+                        pieces.offsets[k + 1] - pieces.offsets[k], out.data(), piece);
         ASSERT_LE(n, piece);
         whole.insert(whole.end(), out.begin(), out.begin() + n);
       }
       EXPECT_EQ(whole, font.bitmap);
       std::vector<mivo_glyph_record> records;
       for (const ft::Glyph& g : font.glyphs) {
-        records.push_back({g.bitmap_offset, g.width, g.height, g.x_advance, g.x_offset,
-                           g.y_offset});
+        records.push_back(
+            {g.bitmap_offset, g.width, g.height, g.x_advance, g.x_offset, g.y_offset});
       }
       const mivo_font f = {pieces.stream.data(),
                            pieces.offsets.data(),
@@ -517,8 +522,16 @@ TEST(FontGlyph, AStreamThatIsNotTheFontsIsDamagedNotACrash) {
   }
   // The second piece's stream cut to nothing: it decodes to fewer bytes.
   pieces.offsets[2] = pieces.offsets[1];
-  const mivo_font f = {pieces.stream.data(), pieces.offsets.data(), records.data(), nullptr,
-                       nullptr, 'A', std::uint32_t(font.bitmap.size()), 2, 16, 16};
+  const mivo_font f = {pieces.stream.data(),
+                       pieces.offsets.data(),
+                       records.data(),
+                       nullptr,
+                       nullptr,
+                       'A',
+                       std::uint32_t(font.bitmap.size()),
+                       2,
+                       16,
+                       16};
   Bytes buffer(64);
   mivo_glyph_record got{};
   EXPECT_EQ(mivo_glyph(&f, 'A', buffer.data(), 64, &got), MIVO_GLYPH_DAMAGED);
@@ -573,7 +586,10 @@ TEST(FontDraw, TextDrawnFromPackedPiecesIsFreeTypesOwnInBothLayouts) {
     std::u32string text;
   };
   const Case cases[] = {
-      {MIVO_MISAKI_GOTHIC, {8, false}, "美咲フォントで日本語を描く。", U"美咲フォントで日本語を描く。"},
+      {MIVO_MISAKI_GOTHIC,
+       {8, false},
+       "美咲フォントで日本語を描く。",
+       U"美咲フォントで日本語を描く。"},
       {MIVO_DEJAVU_SANS, {9, true}, "Hello, mivo! gjpqy", U"Hello, mivo! gjpqy"},
   };
   int ran = 0;
@@ -595,10 +611,15 @@ TEST(FontDraw, TextDrawnFromPackedPiecesIsFreeTypesOwnInBothLayouts) {
       records.push_back({g.bitmap_offset, g.width, g.height, g.x_advance, g.x_offset, g.y_offset});
     }
     std::vector<std::uint16_t> cps16(font.code_points.begin(), font.code_points.end());
-    const mivo_font f = {pieces.stream.data(), pieces.offsets.data(), records.data(),
-                         font.contiguous ? nullptr : cps16.data(), nullptr,
+    const mivo_font f = {pieces.stream.data(),
+                         pieces.offsets.data(),
+                         records.data(),
+                         font.contiguous ? nullptr : cps16.data(),
+                         nullptr,
                          font.contiguous ? font.code_points.front() : 0,
-                         std::uint32_t(font.bitmap.size()), std::uint16_t(font.glyphs.size()), 256,
+                         std::uint32_t(font.bitmap.size()),
+                         std::uint16_t(font.glyphs.size()),
+                         256,
                          font.y_advance};
     Independent in(*file, c.size);
     ASSERT_TRUE(in.ok());

@@ -142,7 +142,7 @@ TEST(Header, AChosenNameMustCompileAfterAnyStandardHeader) {
 // extra lines as given, an empty stream an array of one uncounted 0.
 TEST(Header, WholeTextOfAStream) {
   const std::uint8_t stream[] = {0xc2, 0x00};
-  HeaderOptions options{"logo", 1, {"#define logo_WIDTH 8u", "/* layout: rows */"}};
+  HeaderOptions options{"logo", 1, {"#define logo_WIDTH 8u", "/* layout: rows */"}, {}};
   const std::string header = header_text(options, stream, sizeof stream);
   EXPECT_EQ(header,
             "/* logo: 2 bytes packed by mivo, 1 unpacked. */\n"
