@@ -102,6 +102,16 @@ Error add_glyph(FT_Face face, FT_UInt index, std::uint32_t code_point, Font& fon
     fault = "the glyph" + which + " has a bitmap of neither one bit nor gray levels";
     return Error::bad_glyph;
   }
+  // A damaged strike can give a size without pixels, or rows shorter than
+  // its width.
+  const unsigned row_bytes =
+      bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
+  if (bitmap.width != 0 && bitmap.rows != 0 &&
+      (bitmap.buffer == nullptr || unsigned(std::abs(bitmap.pitch)) < row_bytes)) {
+    fault = "FreeType gives the glyph" + which + " a bitmap of " + std::to_string(bitmap.width) +
+            "x" + std::to_string(bitmap.rows) + " px without the bytes for it";
+    return Error::bad_glyph;
+  }
   const long advance = long(slot->advance.x >> 6);
   const long y_offset = 1L - long(slot->bitmap_top);
   if (bitmap.width > 255 || bitmap.rows > 255 || !fits<std::uint8_t>(advance) ||

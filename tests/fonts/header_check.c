@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "glyph.h"
+#include <mivo/glyph.h>
 #include "packed.ttf.h"
 #include "raw.ttf.h"
 #include "sparse.ttf.h"

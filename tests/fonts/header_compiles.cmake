@@ -33,6 +33,9 @@ file(WRITE ${WORK_DIR}/text.txt "美咲フォントで日本語を描く。\n")
 run(${MIVO} -q --font=9pt packed.ttf)
 run(${MIVO} -q --font=9pt --font-raw raw.ttf)
 run(${MIVO} -q --font=8px --text=text.txt sparse.ttf)
+# The headers include <mivo/glyph.h>, as a build that adds mivo or its
+# installed package provides it.
+file(WRITE ${WORK_DIR}/mivo/glyph.h "#include \"${CODEC_DIR}/glyph.h\"\n")
 file(GLOB codec ${CODEC_DIR}/*.c)
 set(check ${CMAKE_CURRENT_LIST_DIR}/header_check.c)
 foreach(language c c++)
