@@ -130,8 +130,10 @@ std::string header_text(const Font& font, const std::string& name, const Pieces*
       " * Adafruit GFX, which reads them so; mivo_glyph reads them as any data. */\n"
       "#ifndef MIVO_ARRAY_ATTRIBUTES\n#define MIVO_ARRAY_ATTRIBUTES\n#endif\n\n"
       "/* The records are GFXglyph where Adafruit GFX's gfxfont.h came first, else\n"
-      " * mivo's mivo_glyph_record, the same fields. */\n"
-      "#ifdef _GFXFONT_H_\n#define MIVO_FONT_GLYPH GFXglyph\n#else\n#include <mivo/glyph.h>\n"
+      " * mivo's mivo_glyph_record, the same fields, from mivo's Arduino library or\n"
+      " * its codec. */\n"
+      "#ifdef _GFXFONT_H_\n#define MIVO_FONT_GLYPH GFXglyph\n#else\n"
+      "#ifdef ARDUINO\n#include <mivo.h>\n#else\n#include <mivo/glyph.h>\n#endif\n"
       "#define MIVO_FONT_GLYPH mivo_glyph_record\n#endif\n\n";
   text += pieces != nullptr ? "/* The pieced stream. */\n" : "/* The bitmap. */\n";
   text += "static const uint8_t " + name + "_bitmap[] MIVO_ARRAY_ATTRIBUTES = {\n";
