@@ -114,7 +114,7 @@ bool chars_of_text(const std::uint8_t* text, std::size_t size,
                       : lead >= 0xE0 && lead < 0xF0 ? 2
                       : lead >= 0xF0 && lead < 0xF5 ? 3
                                                     : -1;
-    std::uint32_t c = extra == 0 ? lead : std::uint32_t(lead & (0x3F >> extra));
+    std::uint32_t c = extra <= 0 ? lead : std::uint32_t(lead & (0x3F >> extra));
     bool valid = extra >= 0 && i + std::size_t(extra) < size;
     for (int k = 1; valid && k <= extra; ++k) {
       const std::uint8_t next = text[i + std::size_t(k)];

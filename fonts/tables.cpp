@@ -107,13 +107,12 @@ std::string header_text(const Font& font, const std::string& name, const Pieces*
   }
   std::string text = "/* " + name + ": " + about + ", " + std::to_string(font.code_points.size()) +
                      " glyphs, written by mivo --font";
-  text += pieces != nullptr
-              ? "; the bitmap's " + std::to_string(bitmap_size) + " bytes packed into " +
-                    std::to_string(pieces->stream.size()) + " in pieces of " +
-                    std::to_string(pieces->piece_size)
-              : "; the bitmap unpacked, " + std::to_string(bitmap_size) + " bytes";
-  text += "; the tables " + std::to_string(table_bytes(font, pieces)) +
-          " bytes on a 32-bit core. */\n";
+  text += pieces != nullptr ? "; the bitmap's " + std::to_string(bitmap_size) +
+                                  " bytes packed into " + std::to_string(pieces->stream.size()) +
+                                  " in pieces of " + std::to_string(pieces->piece_size)
+                            : "; the bitmap unpacked, " + std::to_string(bitmap_size) + " bytes";
+  text +=
+      "; the tables " + std::to_string(table_bytes(font, pieces)) + " bytes on a 32-bit core. */\n";
   text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
   text += "#define " + name + "_GLYPHS " + std::to_string(font.glyphs.size()) + "u\n";
   text += "#define " + name + "_BITMAP_SIZE " + std::to_string(bitmap_size) + "u\n";

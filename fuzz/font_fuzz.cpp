@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz_harness.h"
 #include "font.h"
+#include "fuzz_harness.h"
 #include "glyph.h"
 
 namespace ft = mivo::font;
@@ -55,8 +55,8 @@ void check(const std::uint8_t* data, std::size_t size, const ft::Size& font_size
     const ft::Glyph& g =
         font.contiguous ? font.glyphs[font.code_points[i] - chars.front()] : font.glyphs[i];
     mivo_glyph_record got{};
-    const int result = mivo_glyph(&f, font.code_points[i], buffer.data(),
-                                  std::uint32_t(buffer.size()), &got);
+    const int result =
+        mivo_glyph(&f, font.code_points[i], buffer.data(), std::uint32_t(buffer.size()), &got);
     const std::size_t n = (std::size_t(g.width) * g.height + 7) / 8;
     // A glyph FreeType gives no size, advance or place is all zeros, which
     // a contiguous font's record cannot tell from a missing one.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console.h"
-#include "header.h"
 #include "font.h"
+#include "header.h"
 #include "image.h"
 #include "output_file.h"
 #include "pump.h"

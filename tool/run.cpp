@@ -43,9 +43,9 @@ bool run_names(const CommandLine& line) {
     if (several) {
       lines.name(name.text);
     }
-    const char* const start = line.decode  ? text::decompressing
+    const char* const start = line.decode               ? text::decompressing
                               : line.image || line.font ? text::converting
-                                           : text::compressing;
+                                                        : text::compressing;
     bool done = false;
     if (!name.intact) {
       lines.begin(start);

@@ -25,7 +25,7 @@ Drive mivo_bench_drive;
 uint16_t mivo_bench_rounds;
 void mivo_bench_measure(void);
 
-#define BUFFER_SIZE                                                                 \
+#define BUFFER_SIZE \
   (misaki_GLYPH_BUFFER > dejavu_GLYPH_BUFFER ? misaki_GLYPH_BUFFER : dejavu_GLYPH_BUFFER)
 static uint8_t buffer[BUFFER_SIZE];
 static const mivo_font* font;
@@ -51,7 +51,7 @@ static inline __attribute__((always_inline)) uintptr_t stack_pointer(void) {
 }
 
 /* The bytes below `top` that the call changed. */
-static unsigned depth(volatile uint8_t* top) {
+static unsigned depth(const volatile uint8_t* top) {
   unsigned deepest = 0;
   for (unsigned i = 1; i <= PAINTED; ++i) {
     if (top[-(int)i] != PAINT) {

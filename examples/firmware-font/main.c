@@ -20,16 +20,16 @@
 static uint8_t frame[WIDTH * HEIGHT / 8];
 
 /* One buffer for both fonts' glyphs: the larger of their needs. */
-#define GLYPH_BUFFER \
+#define GLYPH_BUFFER                                                           \
   (misaki_ttf_GLYPH_BUFFER > dejavu_ttf_GLYPH_BUFFER ? misaki_ttf_GLYPH_BUFFER \
                                                      : dejavu_ttf_GLYPH_BUFFER)
 static uint8_t glyph_buffer[GLYPH_BUFFER];
 
 bool board_main(void) {
-  mivo_draw_text(&misaki_ttf, "美咲フォントで日本語を描く。\n小さな画面に文字を出す", 0, 7,
-                 frame, WIDTH, HEIGHT, MIVO_FRAME_MONO_PAGES, glyph_buffer, sizeof glyph_buffer);
-  mivo_draw_text(&dejavu_ttf, "Hello, mivo!", 0, 40, frame, WIDTH, HEIGHT,
-                 MIVO_FRAME_MONO_PAGES, glyph_buffer, sizeof glyph_buffer);
+  mivo_draw_text(&misaki_ttf, "美咲フォントで日本語を描く。\n小さな画面に文字を出す", 0, 7, frame,
+                 WIDTH, HEIGHT, MIVO_FRAME_MONO_PAGES, glyph_buffer, sizeof glyph_buffer);
+  mivo_draw_text(&dejavu_ttf, "Hello, mivo!", 0, 40, frame, WIDTH, HEIGHT, MIVO_FRAME_MONO_PAGES,
+                 glyph_buffer, sizeof glyph_buffer);
   char row[WIDTH + 2];
   for (int y = 0; y < HEIGHT; ++y) {
     for (int x = 0; x < WIDTH; ++x) {

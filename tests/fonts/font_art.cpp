@@ -32,14 +32,15 @@ bool draw(FT_Library library, const char* file, bool points, int size,
   if (FT_New_Face(library, file, 0, &face) != 0) {
     return false;
   }
-  const FT_Error e = points ? FT_Set_Char_Size(face, 0, size * 64, 141, 141)
+  const FT_Error e = points ? FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 141, 141)
                             : FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
   bool ok = e == 0;
   for (const Line& line : lines) {
     int pen = line.x;
     for (const char32_t c : line.text) {
       const FT_UInt index = FT_Get_Char_Index(face, c);
-      if (!ok || index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) {
+      if (!ok || index == 0 ||
+          FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
         ok = false;
         break;
       }
@@ -49,8 +50,7 @@ bool draw(FT_Library library, const char* file, bool points, int size,
           const int x = pen + g->bitmap_left + int(col);
           const int y = line.y + 1 - g->bitmap_top + int(r);
           const unsigned char byte = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + col / 8];
-          if (((byte >> (7 - col % 8)) & 1) != 0 && x >= 0 && y >= 0 && x < kWidth &&
-              y < kHeight) {
+          if (((byte >> (7 - col % 8)) & 1) != 0 && x >= 0 && y >= 0 && x < kWidth && y < kHeight) {
             screen[std::size_t(y)][std::size_t(x)] = '#';
           }
         }
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
   FT_Property_Set(library, "truetype", "interpreter-version", &v35);
   std::vector<std::string> screen(kHeight, std::string(kWidth, '.'));
   // The firmware's lines: misaki's second line a y_advance (8 px) lower.
-  const bool ok = draw(library, argv[1], false, 8,
-                       {{U"美咲フォントで日本語を描く。", 0, 7}, {U"小さな画面に文字を出す", 0, 15}},
-                       screen) &&
-                  draw(library, argv[2], true, 9, {{U"Hello, mivo!", 0, 40}}, screen);
+  const bool ok =
+      draw(library, argv[1], false, 8,
+           {{U"美咲フォントで日本語を描く。", 0, 7}, {U"小さな画面に文字を出す", 0, 15}}, screen) &&
+      draw(library, argv[2], true, 9, {{U"Hello, mivo!", 0, 40}}, screen);
   FT_Done_FreeType(library);
   if (!ok) {
     std::fputs("mivo_font_art: FreeType cannot draw the lines\n", stderr);

@@ -306,8 +306,8 @@ TEST(FontRobustness, DamagedFontFilesAreRefusedWithALine) {
                                       "not a font at all",
                                       good.substr(0, good.size() / 2),
                                       std::string(4096, '\0'),
-                                      "\x00\x01\x00\x00" + std::string(64, 'x'),
-                                      "\x1F\x8B\x08\x00" + std::string(32, '\xFF')};
+                                      std::string("\x00\x01\x00\x00", 4) + std::string(64, 'x'),
+                                      std::string("\x1F\x8B\x08\x00", 4) + std::string(32, '\xFF')};
   const std::optional<Bytes> dejavu = read_file(MIVO_DEJAVU_SANS);
   if (dejavu) {
     // Cut short, and with its tables' bytes overwritten.
@@ -336,6 +336,8 @@ TEST(FontRobustness, DamagedFontFilesAreRefusedWithALine) {
 // ---- Against FreeType, read here on its own ------------------------------
 
 struct FontCase {
+  // The test's name, which INSTANTIATE_TEST_SUITE_P reads.
+  // cppcheck-suppress unusedStructMember
   const char* name;
   const char* path;
   ft::Size size;
@@ -362,7 +364,7 @@ class Independent {
     FT_Property_Set(library_, "truetype", "interpreter-version", &v35);
     ok_ = FT_New_Memory_Face(library_, file.data(), FT_Long(file.size()), 0, &face_) == 0;
     if (ok_ && FT_IS_SCALABLE(face_)) {
-      ok_ = (size.points ? FT_Set_Char_Size(face_, 0, size.value * 64, 141, 141)
+      ok_ = (size.points ? FT_Set_Char_Size(face_, 0, FT_F26Dot6(size.value) * 64, 141, 141)
                          : FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size.value))) == 0;
     } else if (ok_) {
       ok_ = face_->num_fixed_sizes > 0 && FT_Select_Size(face_, 0) == 0;
