@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
-#              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER]]
+#              [PIECE <bytes>]
+#              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER] [BAND <rows>]]
 #              [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a
@@ -27,6 +28,12 @@
 # --dither; with HEADER the header also has <array>_WIDTH and
 # <array>_HEIGHT. An input is packed again when it or the options of its
 # call change.
+#
+# PIECE <bytes> writes the stream in pieces of that many bytes (a multiple
+# of 8) that each decode alone (mivo --piece, doc/formats.md); BAND <rows>
+# gives them in rows of the picture (mivo --band) and needs IMAGE. With
+# HEADER the header also has <array>_PIECE_SIZE, <array>_PIECES,
+# <array>_OFFSETS[] and, for a band, <array>_BAND_ROWS.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
 # else the target mivo::mivo, which a build of mivo for this machine
@@ -61,8 +68,8 @@ function(_mivo_listing_tool out)
 endfunction()
 
 function(mivo_listing out)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER" "TOOL;NAME;IMAGE;THRESHOLD"
-    "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER"
+    "TOOL;NAME;IMAGE;THRESHOLD;PIECE;BAND" "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
@@ -104,6 +111,12 @@ function(mivo_listing out)
     list(APPEND options --best)
     set(comment " (--best)")
   endif()
+  if(DEFINED arg_PIECE AND DEFINED arg_BAND)
+    message(FATAL_ERROR "mivo_listing(${out}): PIECE and BAND both say the pieces; give one.")
+  endif()
+  if(DEFINED arg_PIECE)
+    list(APPEND options --piece=${arg_PIECE})
+  endif()
   if(arg_IMAGE)
     list(APPEND options --image=${arg_IMAGE})
     set(comment "${comment} (${arg_IMAGE})")
@@ -116,9 +129,15 @@ function(mivo_listing out)
     if(arg_DITHER)
       list(APPEND options --dither)
     endif()
+    if(DEFINED arg_BAND)
+      list(APPEND options --band=${arg_BAND})
+    endif()
   elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER)
     message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT and DITHER convert a picture, "
       "and need IMAGE <layout>.")
+  elseif(DEFINED arg_BAND)
+    message(FATAL_ERROR "mivo_listing(${out}): BAND counts the rows of a picture, and needs "
+      "IMAGE <layout>.")
   endif()
   if(arg_NAME)
     list(APPEND options --name=${arg_NAME})

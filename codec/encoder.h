@@ -78,7 +78,7 @@ uint32_t mivo_encode_pieces(const uint8_t* in, uint32_t in_len, uint32_t piece, 
  * matches as mivo_encode_best's may make them): a piece but the last gets
  * the fewest bits of any parse whose literals are a multiple of 8, the
  * last piece mivo_encode_best's stream of its bytes. Time O(n log n) in a
- * piece's bytes, and a few KiB of stack. */
+ * piece's bytes, and about 10 KiB of stack. */
 uint32_t mivo_encode_pieces_best(const uint8_t* in, uint32_t in_len, uint32_t piece, uint8_t* out,
                                  uint32_t out_cap, uint32_t* offsets);
 

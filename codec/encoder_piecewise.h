@@ -15,9 +15,7 @@
 #ifndef MIVO_ENCODER_PIECEWISE_H
 #define MIVO_ENCODER_PIECEWISE_H
 
-#include <string.h>
 #include "encoder.h"
-
 #include "encoder_rule.h"
 
 /* Where the codes of a piece go: whole bytes into out until oend, then
@@ -122,7 +120,7 @@ MIVO_INLINE void mivo_aligned_piece(const uint8_t* in, uint32_t n, mivo_bit_sink
  * to V. Only V at positions p + 1 to p + 8 is needed at p, so the table is
  * kept for a block of positions at a time: the run backwards keeps the
  * values at the middle of the positions not yet written, the first half
- * is written, then the second (O(n log n) time, a few KiB of stack). */
+ * is written, then the second (O(n log n) time, about 10 KiB of stack). */
 
 /* The positions whose V a block's table holds, less the 9 after it. */
 #define MIVO_BLOCK 64
@@ -140,6 +138,21 @@ typedef struct {
   unsigned r; /* literals written, modulo 8 */
   mivo_bit_sink* sink;
 } mivo_parse;
+
+MIVO_INLINE void mivo_copy_row(uint32_t* to, const uint32_t* from) {
+  unsigned r;
+  for (r = 0; r < 8; ++r) {
+    to[r] = from[r];
+  }
+}
+
+/* The costs at nine positions, from one record into another or a table. */
+MIVO_INLINE void mivo_copy_costs(uint32_t (*to)[8], const mivo_costs* from) {
+  unsigned i;
+  for (i = 0; i < 9; ++i) {
+    mivo_copy_row(to[i], from->v[i]);
+  }
+}
 
 MIVO_INLINE uint32_t mivo_plus(uint32_t v, uint32_t bits) {
   return v == MIVO_NONE ? MIVO_NONE : v + bits;
@@ -192,9 +205,9 @@ MIVO_NOINLINE void mivo_costs_back(const mivo_parse* x, mivo_costs* c, uint32_t 
     }
     mivo_costs_at(x, from - 1, row, next);
     for (i = 8; i > 0; --i) {
-      memcpy(c->v[i], c->v[i - 1], sizeof row);
+      mivo_copy_row(c->v[i], c->v[i - 1]);
     }
-    memcpy(c->v[0], row, sizeof row);
+    mivo_copy_row(c->v[0], row);
     mivo_costs_lower(c);
   }
 }
@@ -213,54 +226,47 @@ MIVO_INLINE unsigned mivo_distance_for(const uint8_t* in, uint32_t p, unsigned m
   }
 }
 
-/* Writes the codes from x->p while it is below hi; `after` holds V at hi
- * to hi + 8 and x->p is at least lo. */
-MIVO_NOINLINE void mivo_write_block(mivo_parse* x, uint32_t lo, uint32_t hi,
+/* Writes the codes from x->p while it is below lo + rows (rows at most
+ * MIVO_BLOCK); `after` holds V at lo + rows to lo + rows + 8 and x->p is
+ * at least lo. */
+MIVO_NOINLINE void mivo_write_block(mivo_parse* x, uint32_t lo, uint32_t rows,
                                     const mivo_costs* after) {
-  if (hi - lo > MIVO_BLOCK) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    mivo_costs middle = *after;
-    mivo_costs_back(x, &middle, hi, mid);
-    mivo_write_block(x, lo, mid, &middle);
-    mivo_write_block(x, mid, hi, after);
-    return;
-  }
-  {
-    uint32_t table[MIVO_BLOCK + 9][8];
-    const uint32_t rows = hi - lo;
-    uint32_t i;
-    memcpy(table[rows], after->v, sizeof after->v);
-    for (i = rows; i > 0; --i) {
-      const uint32_t* next[8];
-      unsigned k;
-      for (k = 0; k < 8; ++k) {
-        next[k] = table[i + k];
-      }
-      mivo_costs_at(x, lo + i - 1, table[i - 1], next);
+  uint32_t table[MIVO_BLOCK + 9][8];
+  uint32_t i;
+  mivo_copy_costs(&table[rows], after);
+  for (i = rows; i > 0; --i) {
+    const uint32_t* next[8];
+    unsigned k;
+    for (k = 0; k < 8; ++k) {
+      next[k] = table[i + k];
     }
-    while (x->p < hi) {
-      uint32_t(*const v)[8] = &table[x->p - lo];
-      const uint32_t code = mivo_piece_code(1, x->in, x->p, x->n);
-      const unsigned longest = (code & 1u) != 0 ? MIVO_CODE_RUN(code) : 0u;
-      uint32_t least = mivo_plus(v[1][(x->r + 1) & 7u], 9);
-      unsigned m;
-      for (m = 1; m <= longest; ++m) {
-        const uint32_t match = mivo_plus(v[m][x->r], 8);
-        least = match < least ? match : least;
-      }
-      for (m = longest; m > 0 && mivo_plus(v[m][x->r], 8) != least; --m) {
-      }
-      if (m == 0) {
-        mivo_sink_put(x->sink, MIVO_LITERAL_CODE(x->in[x->p]));
-        x->r = (x->r + 1) & 7u;
-        ++x->p;
-      } else {
-        mivo_sink_put(x->sink, MIVO_MATCH_CODE(mivo_distance_for(x->in, x->p, m), m));
-        x->p += m;
-      }
+    mivo_costs_at(x, lo + i - 1, table[i - 1], next);
+  }
+  while (x->p < lo + rows) {
+    uint32_t(*const v)[8] = &table[x->p - lo];
+    const uint32_t code = mivo_piece_code(1, x->in, x->p, x->n);
+    const unsigned longest = (code & 1u) != 0 ? MIVO_CODE_RUN(code) : 0u;
+    uint32_t least = mivo_plus(v[1][(x->r + 1) & 7u], 9);
+    unsigned m;
+    for (m = 1; m <= longest; ++m) {
+      const uint32_t match = mivo_plus(v[m][x->r], 8);
+      least = match < least ? match : least;
+    }
+    for (m = longest; m > 0 && mivo_plus(v[m][x->r], 8) != least; --m) {
+    }
+    if (m == 0) {
+      mivo_sink_put(x->sink, MIVO_LITERAL_CODE(x->in[x->p]));
+      x->r = (x->r + 1) & 7u;
+      ++x->p;
+    } else {
+      mivo_sink_put(x->sink, MIVO_MATCH_CODE(mivo_distance_for(x->in, x->p, m), m));
+      x->p += m;
     }
   }
 }
+
+/* The halvings a piece of up to 2^32 bytes needs to come down to blocks. */
+#define MIVO_HALVINGS 27
 
 MIVO_INLINE void mivo_aligned_piece(const uint8_t* in, uint32_t n, mivo_bit_sink* sink) {
   mivo_parse x;
@@ -278,7 +284,32 @@ MIVO_INLINE void mivo_aligned_piece(const uint8_t* in, uint32_t n, mivo_bit_sink
     }
   }
   end.v[0][0] = 0;
-  mivo_write_block(&x, 0, n, &end);
+  /* at[0..depth) are the positions, decreasing, whose costs are known,
+   * the piece's end first: the blocks from lo to at[depth - 1] are halved
+   * until one is short enough to write, then written, the first first. A
+   * loop, not a recursion, so that no compiler has to make a call
+   * reentrant. */
+  {
+    mivo_costs known[MIVO_HALVINGS];
+    uint32_t at[MIVO_HALVINGS];
+    unsigned depth = 1;
+    uint32_t lo = 0;
+    mivo_copy_costs(known[0].v, &end);
+    at[0] = n;
+    while (depth != 0) {
+      const uint32_t hi = at[depth - 1];
+      if (hi - lo > MIVO_BLOCK) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        mivo_copy_costs(known[depth].v, &known[depth - 1]);
+        mivo_costs_back(&x, &known[depth], hi, mid);
+        at[depth++] = mid;
+      } else {
+        mivo_write_block(&x, lo, hi - lo, &known[depth - 1]);
+        lo = hi;
+        --depth;
+      }
+    }
+  }
 }
 #endif
 
@@ -300,18 +331,18 @@ uint32_t MIVO_PIECES_CALL(const uint8_t* in, uint32_t in_len, uint32_t piece, ui
     sink.acc = 0;
     sink.nbits = 0;
     mivo_aligned_piece(in + start, piece, &sink);
-    if (offsets != NULL) {
+    if (offsets != 0) {
       offsets[k++] = total;
     }
     total += sink.count;
   }
-  if (offsets != NULL) {
+  if (offsets != 0) {
     offsets[k++] = total;
   }
   if (start != in_len) {
-    total += MIVO_WHOLE_OF_PIECE(in + start, in_len - start, out_cap > total ? out + total : NULL,
+    total += MIVO_WHOLE_OF_PIECE(in + start, in_len - start, out_cap > total ? out + total : 0,
                                  out_cap > total ? out_cap - total : 0);
-    if (offsets != NULL) {
+    if (offsets != 0) {
       offsets[k] = total;
     }
   }

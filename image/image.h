@@ -115,6 +115,21 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);
 // The bytes a `width` x `height` picture takes in `layout`.
 std::size_t converted_size(Layout layout, std::uint32_t width, std::uint32_t height);
 
+// A band of `rows` rows of a `width`-pixel-wide picture, whose bytes make
+// the pieces of a stream (mivo --band): they must be a multiple of 8, and
+// in mono_pages the rows whole pages of 8. Empty when they are, else why
+// not, naming the nearest rows that work: "a band of 12 rows is no whole
+// number of 8-row pages; 8 or 16 rows work". `rows` is at least 1.
+std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows);
+
+// The bytes of such a band that band_refusal accepts.
+std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows);
+
+// The piece such bands make of `total` converted bytes: the band's bytes,
+// or, for a band of the whole picture or more, one piece of all of them
+// (rounded up to a multiple of 8).
+std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows, std::size_t total);
+
 // Pixels in the layout of `options`, transparency drawn over black first
 // (each channel C becomes (C A + 127) / 255). Error::bad_options when the
 // options do not fit the layout, and then `bytes` is left empty.

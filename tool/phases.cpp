@@ -311,31 +311,6 @@ const char* image_failure(mivo::image::Error error) {
   }
 }
 
-// The rows of a band whose bytes are a multiple of 8 are the multiples of
-// a unit: of a page's 8 rows in mono-pages. Why a band of `options` does
-// not fit the picture `c`, naming the nearest rows that do; empty when it
-// fits or no band was asked.
-std::string band_refusal(const PackOptions& options, const mivo::image::Converted& c) {
-  const std::uint32_t rows = options.band_rows;
-  const mivo::image::Layout layout = options.picture.layout;
-  const bool pages = layout == mivo::image::Layout::mono_pages;
-  const std::uint64_t row_bytes = pages ? c.width : mivo::image::converted_size(layout, c.width, 1);
-  std::uint64_t unit = 1;
-  while ((unit * row_bytes) % 8 != 0) {
-    unit *= 2;
-  }
-  unit *= pages ? 8 : 1;
-  if (rows == 0 || rows % unit == 0) {
-    return "";
-  }
-  const std::uint64_t below = rows / unit * unit;
-  const std::string bytes = pages ? "no whole number of 8-row pages"
-                                  : std::to_string(row_bytes * rows) + " bytes, no multiple of 8";
-  return "a band of " + std::to_string(rows) + " rows is " + bytes + "; " +
-         (below != 0 ? std::to_string(below) + " or " : std::string()) +
-         std::to_string(below + unit) + " rows work";
-}
-
 // The conversion phase: NAME read whole and converted into `picture`.
 bool convert(const Names& names, const PackOptions& options, Picture& picture, Lines& lines) {
   lines.begin(text::converting);
@@ -352,7 +327,10 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
     lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
     return false;
   }
-  const std::string refusal = band_refusal(options, c);
+  const std::string refusal =
+      options.band_rows != 0
+          ? mivo::image::band_refusal(options.picture.layout, c.width, options.band_rows)
+          : std::string();
   if (!refusal.empty()) {
     lines.failed({text::band_refused, names.input, refusal});
     return false;
@@ -691,12 +669,8 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   PackOptions with_size = options;
   const mivo::image::Converted& c = picture.converted;
   if (options.band_rows != 0) {
-    const bool pages = options.picture.layout == mivo::image::Layout::mono_pages;
-    const std::uint64_t band =
-        pages ? std::uint64_t(c.width) * (options.band_rows / 8)
-              : mivo::image::converted_size(options.picture.layout, c.width, 1) * options.band_rows;
-    // A band of the whole picture or more is one piece.
-    with_size.piece = std::uint32_t(band < c.bytes.size() ? band : (c.bytes.size() + 7) / 8 * 8);
+    with_size.piece =
+        mivo::image::band_piece(options.picture.layout, c.width, options.band_rows, c.bytes.size());
   }
   for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
                                                            c.height, options.picture)) {

@@ -10,6 +10,24 @@ export interface EncodeOptions {
 /** The stream of `input`, as NAME.enc. Throws a RangeError for an input too long for one stream. */
 export function encode(input: Uint8Array, options?: EncodeOptions): Uint8Array;
 
+/** A stream in pieces that each decode alone, as `mivo --piece` writes it. */
+export interface Pieces {
+  /** NAME.enc: one stream, which decodes whole; bytes offsets[k] to offsets[k + 1] decode to piece k alone. */
+  stream: Uint8Array;
+  /** The pieces' offsets, the stream's size last: the header's `<array>_OFFSETS`. */
+  offsets: Uint32Array;
+  /** The bytes of each piece but the last. */
+  pieceSize: number;
+  /** With `--band`, the band's rows. */
+  bandRows?: number;
+}
+
+/** The stream of `input` in pieces of `piece` bytes (a multiple of 8), as `mivo --piece`. Throws a RangeError for another piece. */
+export function pieces(input: Uint8Array, options: EncodeOptions & { piece: number; bandRows?: number }): Pieces;
+
+/** The piece of a band of `rows` rows of a width x height picture in the layout, as `mivo --band` gives it. Throws a RangeError with the tool's reason for a band whose bytes are no multiple of 8. */
+export function bandPiece(layout: string, width: number, height: number, rows: number): number;
+
 /** The bytes `stream` decodes to; `size`, the length expected, spares a second pass when it is right or more. */
 export function decode(stream: Uint8Array, options?: { size?: number }): Uint8Array;
 
@@ -24,6 +42,8 @@ export interface HeaderOptions {
   decodedSize?: number;
   /** For a converted picture, what its header also says: its size, layout and options. */
   picture?: PictureOptions & { layout: string; width: number; height: number };
+  /** For a stream in pieces, the pieces as pieces() gives them: the header names them and their offsets. */
+  pieces?: Pieces;
 }
 
 /** NAME.h of `stream`. Throws for an `array` that cannot name an array. */
@@ -88,6 +108,10 @@ export interface PackOptions extends EncodeOptions, PictureOptions {
   name?: string;
   /** The file's name, which names the array without `name`. */
   file?: string;
+  /** `--piece`: the stream in pieces of this many bytes, a multiple of 8. */
+  piece?: number;
+  /** `--band`: with `image`, pieces of this many rows of the picture. */
+  band?: number;
 }
 
 /** What `mivo --header` writes for a file. */
@@ -109,6 +133,8 @@ export interface Packed {
   header: string;
   /** The header's array. */
   array: string;
+  /** With `piece` or `band`, the pieces' offsets in `stream`, its size last. */
+  offsets?: Uint32Array;
 }
 
 /** Packs the bytes of a file as `mivo --header` packs it. */
@@ -116,6 +142,8 @@ export function pack(file: Uint8Array, options?: PackOptions): Packed;
 
 declare const mivo: {
   encode: typeof encode;
+  pieces: typeof pieces;
+  bandPiece: typeof bandPiece;
   decode: typeof decode;
   listing: typeof listing;
   header: typeof header;

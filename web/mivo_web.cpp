@@ -24,6 +24,10 @@ std::uint32_t picture_height = 0;
 
 namespace image = mivo::image;
 
+// The pieces of the stream mivo_web_encode_pieces wrote last, or those
+// mivo_web_set_pieces gave the header calls.
+HeaderOptions::Pieces pieces;
+
 std::uint8_t* result_bytes() { return reinterpret_cast<std::uint8_t*>(result.data()); }
 
 void take(const std::vector<std::uint8_t>& bytes) { result.assign(bytes.begin(), bytes.end()); }
@@ -71,6 +75,61 @@ int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
   return 1;
 }
 
+// The same in pieces of `piece` bytes (--piece), or of a band of
+// `band_rows` rows when that is not 0 (--band, which gave the piece), whose
+// offsets mivo_web_offset gives and the header calls write; 0 for a piece
+// of no multiple of 8.
+int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n, std::uint32_t piece,
+                           std::uint32_t band_rows, int best) {
+  if (n > MIVO_ENCODE_MAX_INPUT || piece == 0 || piece % 8 != 0) {
+    return 0;
+  }
+  result.assign(MIVO_ENCODE_BOUND(n), '\0');
+  pieces.size = piece;
+  pieces.band_rows = band_rows;
+  pieces.offsets.assign(MIVO_PIECES(n, piece) + 1, 0);
+  auto* const out = result_bytes();
+  const auto cap = static_cast<std::uint32_t>(result.size());
+  result.resize(best != 0 ? mivo_encode_pieces_best(in, n, piece, out, cap, pieces.offsets.data())
+                          : mivo_encode_pieces(in, n, piece, out, cap, pieces.offsets.data()));
+  return 1;
+}
+
+// Offset k of those pieces, the stream's size after the last; k from 0 to
+// the pieces' number.
+std::uint32_t mivo_web_offset(std::uint32_t k) {
+  return k < pieces.offsets.size() ? pieces.offsets[k] : 0;
+}
+
+// The pieces the next header calls write: `count` offsets at offsets[0..),
+// pieces of `size` bytes from bands of `band_rows` rows (0 for none); none
+// when `size` is 0.
+void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count, std::uint32_t size,
+                         std::uint32_t band_rows) {
+  pieces = {};
+  if (size != 0) {
+    pieces.size = size;
+    pieces.band_rows = band_rows;
+    pieces.offsets.assign(offsets, offsets + count);
+  }
+}
+
+std::uint32_t mivo_web_pieces() {
+  return static_cast<std::uint32_t>(pieces.offsets.empty() ? 0 : pieces.offsets.size() - 1);
+}
+
+// The piece of a band of `rows` rows (--band) of a width x height picture
+// in the layout; 0 with the reason into the result when its bytes are no
+// multiple of 8.
+std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t rows) {
+  result = rows == 0 ? "a band has at least one row"
+                     : image::band_refusal(layout_at(layout), width, rows);
+  return result.empty() ? image::band_piece(layout_at(layout), width, rows,
+                                            image::converted_size(layout_at(layout), width, height))
+                        : 0;
+}
+
 // What stream[0..n) decodes to into the result, in one pass when it is at
 // most `expected` bytes (a second one finds the length otherwise); 0 when
 // the stream is too long to decode in one piece.
@@ -101,6 +160,7 @@ void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t 
   HeaderOptions options;
   options.array = array;
   options.decoded_size = decoded_size;
+  options.pieces = pieces;
   result = header_text(options, stream, n);
 }
 
@@ -116,6 +176,7 @@ void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
   options.decoded_size = decoded_size;
   options.extra_lines =
       image::header_lines(array, width, height, picture_options(layout, threshold, invert, dither));
+  options.pieces = pieces;
   result = header_text(options, stream, n);
 }
 

@@ -4,7 +4,8 @@
 # with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again, or one whose options changed; all of them
 # again when the tool changed; a clear configure error for two inputs of
-# one name, for a picture's options without IMAGE and for a missing tool;
+# one name, for a picture's options without IMAGE, for a band without IMAGE
+# or beside a piece, and for a missing tool;
 # a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -16,7 +17,7 @@ set(log ${src}/runs.log)
 function(configure build variant)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${build} -G ${GENERATOR}
       -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -DFAKE_TOOL=${tool} -DVARIANT=${variant}
-      -DPICTURE_THRESHOLD=100 ${ARGN}
+      -DPICTURE_THRESHOLD=100 -DPIECE=64 ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(configured ${rc} PARENT_SCOPE)
   # CMake wraps its messages: the words are compared, not the lines.
@@ -62,7 +63,8 @@ build(${bin})
 set(at "${bin}/listing")
 set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
   "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
-  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png")
+  "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png"
+  "${at} -q --piece=64 --header -- p.bin" "${at} -q --image=rgb565 --band=8 -- b.png")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -102,12 +104,16 @@ expect_runs("a build after a picture's options changed"
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
 build(${bin})
 expect_runs("a build after configuring the same options again")
+configure(${bin} rules -DPICTURE_THRESHOLD=60 -DPIECE=128)
+build(${bin})
+expect_runs("a build after the piece changed" "${at} -q --piece=128 --header -- p.bin")
 
 # The tool's time stamp stands for a new build of it.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(TOUCH ${tool})
 build(${bin})
 string(REPLACE "threshold=100" "threshold=60" all_runs "${all_runs}")
+string(REPLACE "piece=64" "piece=128" all_runs "${all_runs}")
 expect_runs("a build after the tool changed" ${all_runs})
 
 # A header that went missing is made again.
@@ -122,6 +128,14 @@ endif()
 configure(${WORK_DIR}/picture-options picture-options)
 if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT and DITHER convert a picture")
   message(FATAL_ERROR "DITHER without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/band-without-image band-without-image)
+if(configured EQUAL 0 OR NOT output MATCHES "BAND counts the rows of a picture, and needs IMAGE")
+  message(FATAL_ERROR "BAND without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/piece-and-band piece-and-band)
+if(configured EQUAL 0 OR NOT output MATCHES "PIECE and BAND both say the pieces")
+  message(FATAL_ERROR "PIECE with BAND was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/two-named two-named)
 if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")

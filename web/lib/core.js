@@ -75,6 +75,42 @@ function mivoBind(w) {
     return resultBytes();
   }
 
+  // The stream in pieces that each decode alone, as --piece writes it,
+  // and their offsets, the stream's size last; `bandRows` only for the
+  // header, as --band gave the piece.
+  function pieces(input, options) {
+    const bytes = bytesOf(input, "the input");
+    const piece = options.piece;
+    if (!Number.isInteger(piece) || piece <= 0 || piece % 8 !== 0 || piece >= 2 ** 31) {
+      throw new RangeError(`mivo: --piece takes a multiple of 8 bytes, not '${piece}'`);
+    }
+    const ok = withCopy(bytes, (address) =>
+      w.mivo_web_encode_pieces(address, bytes.length, piece, options.bandRows || 0, options.best ? 1 : 0),
+    );
+    if (!ok) {
+      throw new RangeError("mivo: the input is too long for one stream");
+    }
+    const offsets = new Uint32Array(w.mivo_web_pieces() + 1);
+    offsets.forEach((_, k) => {
+      offsets[k] = w.mivo_web_offset(k);
+    });
+    return { stream: resultBytes(), offsets, pieceSize: piece, bandRows: options.bandRows };
+  }
+
+  // The piece of a band of `rows` rows of a width x height picture in the
+  // layout, as --band gives it; the tool's reason when its bytes are no
+  // multiple of 8.
+  function bandPiece(layout, width, height, rows) {
+    if (!Number.isInteger(rows) || rows < 1 || rows >= 2 ** 31) {
+      throw new RangeError(`mivo: --band takes a number of rows from 1, not '${rows}'`);
+    }
+    const piece = w.mivo_web_band_piece(layoutIndex(layout), width, height, rows) >>> 0;
+    if (piece === 0) {
+      throw new RangeError(`mivo: ${resultText()}`);
+    }
+    return piece;
+  }
+
   // A stream of n bytes decodes to at most 8 n; most to far fewer, and a
   // guess that falls short costs a second pass.
   function decode(stream, options = {}) {
@@ -119,6 +155,12 @@ function mivoBind(w) {
     const array = checkedArrayName(options.array);
     const decodedSize = options.decodedSize === undefined ? decode(bytes).length : options.decodedSize;
     const picture = options.picture;
+    // The pieces the header names, as pieces() gave them, or none.
+    const cut = options.pieces;
+    const offsets = cut ? Uint32Array.from(cut.offsets) : new Uint32Array(0);
+    withCopy(new Uint8Array(offsets.buffer), (address) =>
+      w.mivo_web_set_pieces(address, offsets.length, cut ? cut.pieceSize : 0, (cut && cut.bandRows) || 0),
+    );
     withCopy(bytes, (address) =>
       withString(array, (name) =>
         picture
@@ -139,6 +181,7 @@ function mivoBind(w) {
     );
     return resultText();
   }
+
 
   // Which of --threshold and --dither the layout takes, as the tool's
   // command line allows them.
@@ -223,8 +266,8 @@ function mivoBind(w) {
     return new Uint8ClampedArray(resultBytes().buffer);
   }
 
-  // All that `mivo --header [--best] [--name=IDENT] [--image=LAYOUT ...]
-  // FILE` writes for the bytes of FILE, and whether the stream decodes to
+  // All that `mivo --header [--best] [--name=IDENT] [--piece=BYTES]
+  // [--image=LAYOUT ... [--band=ROWS]] FILE` writes for the bytes of FILE, and whether the stream decodes to
   // what was packed again.
   function pack(file, options = {}) {
     const picture = options.image ? image(file, { ...options, layout: options.image }) : undefined;
@@ -233,7 +276,20 @@ function mivoBind(w) {
       options.name !== undefined && options.name !== ""
         ? checkedArrayName(options.name)
         : arrayName(options.file === undefined ? "" : options.file);
-    const stream = encode(bytes, options);
+    // As the tool: --band with --image only, and never beside --piece.
+    if (options.band !== undefined && !picture) {
+      throw new Error("mivo: --band counts the rows of a picture, which needs --image=LAYOUT");
+    }
+    if (options.band !== undefined && options.piece !== undefined) {
+      throw new Error("mivo: --piece and --band both say the pieces; give one");
+    }
+    const piece =
+      options.band !== undefined
+        ? bandPiece(options.image, picture.width, picture.height, options.band)
+        : options.piece;
+    const cut =
+      piece === undefined ? undefined : pieces(bytes, { ...options, piece, bandRows: options.band });
+    const stream = cut ? cut.stream : encode(bytes, options);
     const decoded = decode(stream, { size: bytes.length });
     const roundTrip =
       decoded.length === bytes.length && decoded.every((byte, i) => byte === bytes[i]);
@@ -246,7 +302,9 @@ function mivoBind(w) {
         array,
         decodedSize: bytes.length,
         picture: picture && { ...options, ...picture, layout: options.image },
+        pieces: cut,
       }),
+      offsets: cut ? cut.offsets : undefined,
       array,
       packed: bytes,
       width: picture ? picture.width : undefined,
@@ -260,6 +318,8 @@ function mivoBind(w) {
 
   return {
     encode,
+    pieces,
+    bandPiece,
     decode,
     listing,
     header,

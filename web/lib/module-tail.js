@@ -16,6 +16,8 @@ async function mivoWasmBytes() {
 const mivo = await mivoInstantiate(await mivoWasmBytes());
 export const {
   encode,
+  pieces,
+  bandPiece,
   decode,
   listing,
   header,

@@ -146,7 +146,8 @@ function render(mivo, file, options) {
     ? `, picture ${packed.width} x ${packed.height} in ${options.image}: ${bytesText(packedSize)}`
     : "";
   find(".sizes").textContent =
-    `input ${bytesText(file.bytes.length)}${picture}, stream ${bytesText(outSize)}${ratio}`;
+    `input ${bytesText(file.bytes.length)}${picture}, stream ${bytesText(outSize)}${ratio}` +
+    (packed.offsets ? `, in ${packed.offsets.length - 1} pieces` : "");
   const trip = find(".round-trip");
   trip.textContent = packed.roundTrip
     ? `Round trip checked: the stream decodes to ${of} again.`
@@ -203,6 +204,8 @@ async function packAll() {
     threshold: field("threshold", takes.threshold) ? Number(value("threshold")) : undefined,
     invert: field("invert", layout !== "") && checked("invert"),
     dither: field("dither", takes.dither) && checked("dither"),
+    piece: value("piece") === "" ? undefined : Number(value("piece")),
+    band: field("band", layout !== "") && value("band") !== "" ? Number(value("band")) : undefined,
   };
   say("");
   let sections = [];

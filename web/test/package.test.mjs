@@ -56,6 +56,54 @@ test("a picture packs as the tool packs it in every layout and option", async (t
   }
 });
 
+test("pieces and bands pack as the tool packs them", async (t) => {
+  const runs = [
+    ...inputs.map((input) => ({ input, options: { piece: 64 }, args: ["--piece=64"] })),
+    { input: picture, options: { image: "mono-pages", piece: 128 }, args: ["--image=mono-pages", "--piece=128"] },
+    { input: picture, options: { image: "mono-pages", band: 16 }, args: ["--image=mono-pages", "--band=16"] },
+    { input: picture, options: { image: "rgb565", band: 3 }, args: ["--image=rgb565", "--band=3"] },
+  ];
+  for (const best of [false, true]) {
+    for (const { input, options, args } of runs) {
+      const all = [...args, "--header", ...(best ? ["--best"] : [])];
+      await t.test(`${input.name} ${all.join(" ")}`, () => {
+        const tool = runTool(input, all);
+        assert.equal(tool.status, 0, tool.stdout);
+        const packed = mivo.pack(input.bytes, { ...options, best, file: input.name });
+        assert.deepEqual(Buffer.from(packed.stream), tool.enc);
+        assert.equal(packed.header, text(tool.h));
+        assert.equal(packed.roundTrip, true);
+        assert.equal(packed.offsets[packed.offsets.length - 1], packed.stream.length);
+        // Each piece decodes alone to its bytes.
+        const size = Number(/_PIECE_SIZE (\d+)u/.exec(packed.header)[1]);
+        for (let k = 0; k + 1 < packed.offsets.length; ++k) {
+          const piece = packed.stream.subarray(packed.offsets[k], packed.offsets[k + 1]);
+          const bytes = packed.packed.subarray(k * size, (k + 1) * size);
+          assert.deepEqual(Buffer.from(mivo.decode(piece, { size: bytes.length })), Buffer.from(bytes));
+        }
+      });
+    }
+  }
+  // A header of a stream not in pieces names none, whatever was packed before.
+  const plain = mivo.encode(inputs[0].bytes);
+  assert.doesNotMatch(mivo.header(plain, { array: "a" }), /_OFFSETS/);
+});
+
+test("pieces and bands are refused as the tool refuses them", () => {
+  assert.throws(() => mivo.pack(inputs[0].bytes, { piece: 12 }), {
+    message: "mivo: --piece takes a multiple of 8 bytes, not '12'",
+  });
+  assert.throws(() => mivo.pack(inputs[0].bytes, { band: 8 }), {
+    message: "mivo: --band counts the rows of a picture, which needs --image=LAYOUT",
+  });
+  assert.throws(() => mivo.pack(picture.bytes, { image: "mono-pages", band: 8, piece: 8 }), {
+    message: "mivo: --piece and --band both say the pieces; give one",
+  });
+  assert.throws(() => mivo.pack(picture.bytes, { image: "mono-pages", band: 4 }), {
+    message: "mivo: a band of 4 rows is no whole number of 8-row pages; 8 rows work",
+  });
+});
+
 test("draw gives the pixels of the tool's --preview in every layout", () => {
   for (const layout of mivo.layouts) {
     const tool = runTool(picture, [`--image=${layout}`, "--preview"]);
