@@ -88,3 +88,15 @@ buffer() { sed -n "s/^#define $2_GLYPH_BUFFER \([0-9]*\)u$/\1/p" "$out/$1/fonts/
 } >"$out/doc-block.md"
 cat "$out/doc-block.md"
 scripts/doc-block.sh doc/fonts.md glyph-cost <"$out/doc-block.md"
+
+# The ceilings: a few percent above today's mean and stack, so that a
+# change that makes a glyph dearer fails here.
+awk -F' [|] ' '
+  BEGIN { mean["cortex-m0 dejavu"] = 8400; mean["cortex-m0 misaki"] = 7200
+          mean["atmega328p dejavu"] = 6650; mean["atmega328p misaki"] = 13100
+          stack["cortex-m0"] = 104; stack["atmega328p"] = 72 }
+  /^[|] (cortex-m0|atmega328p) [|]/ { core = substr($1, 3); key = core " " $2; seen++
+    if ($4 + 0 > mean[key]) { print "glyph-cost: " key ": " $4 " a glyph, over " mean[key]; bad = 1 }
+    if ($7 + 0 > stack[core]) { print "glyph-cost: " key ": stack " $7 ", over " stack[core]; bad = 1 } }
+  END { if (seen != 4) { print "glyph-cost: " seen " rows, not 4"; bad = 1 }; exit bad }' \
+  "$out/doc-block.md" >&2
