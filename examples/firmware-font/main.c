@@ -9,9 +9,9 @@
 #include <mivo/glyph.h>
 #include <stdint.h>
 
+#include "DejaVuSans.ttf.h"
 #include "board.h"
-#include "dejavu.ttf.h"
-#include "misaki.ttf.h"
+#include "misaki_gothic.ttf.h"
 
 #define WIDTH 128
 #define HEIGHT 64
