@@ -539,6 +539,45 @@ TEST(FontGlyph, AStreamThatIsNotTheFontsIsDamagedNotACrash) {
   EXPECT_EQ(mivo_glyph(&f, 'A', buffer.data(), 64, &got), MIVO_GLYPH_DAMAGED);
 }
 
+TEST(FontGlyph, ASparseSetPastUFFFFTakesTheWideTable) {
+  const std::vector<BdfGlyph> glyphs = {{'A', 3, 3, 0, 0, 4, pattern(3, 3, 1)},
+                                        {0x3042, 5, 5, 0, 0, 6, pattern(5, 5, 2)},
+                                        {0x1F600, 9, 7, 0, 0, 10, pattern(9, 7, 3)}};
+  const ft::Font font = render(bdf(glyphs), px(16), {'A', 0x3042, 0x1F600});
+  ASSERT_EQ(font.error, ft::Error::none) << font.detail;
+  ASSERT_FALSE(font.contiguous);
+  const std::string header = ft::header_text(font, "wide", nullptr, "test");
+  EXPECT_NE(header.find("static const uint32_t wide_code_points[]"), std::string::npos);
+  EXPECT_NE(header.find("65u, 12354u, 128512u,"), std::string::npos);
+  std::vector<mivo_glyph_record> records;
+  for (const ft::Glyph& g : font.glyphs) {
+    records.push_back({g.bitmap_offset, g.width, g.height, g.x_advance, g.x_offset, g.y_offset});
+  }
+  const ft::Pieces pieces = ft::pack(font.bitmap, 8, false);
+  const mivo_font f = {pieces.stream.data(),
+                       pieces.offsets.data(),
+                       records.data(),
+                       nullptr,
+                       font.code_points.data(),
+                       0,
+                       std::uint32_t(font.bitmap.size()),
+                       3,
+                       8,
+                       16};
+  Bytes buffer(ft::glyph_buffer(font, 8));
+  for (std::size_t i = 0; i < 3; ++i) {
+    mivo_glyph_record got{};
+    ASSERT_EQ(
+        mivo_glyph(&f, font.code_points[i], buffer.data(), std::uint32_t(buffer.size()), &got),
+        MIVO_GLYPH_OK);
+    const Bytes expected = glyph_bits(font, font.glyphs[i]);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+  }
+  mivo_glyph_record none{};
+  EXPECT_EQ(mivo_glyph(&f, 0x1F601, buffer.data(), std::uint32_t(buffer.size()), &none),
+            MIVO_GLYPH_MISSING);
+}
+
 // ---- Drawing, against a renderer of FreeType's own bitmaps ---------------
 
 // The string drawn from FreeType's bitmaps into a mono-pages or mono-rows
