@@ -138,7 +138,7 @@ std::uint32_t glyph_buffer(const Font& font, std::uint32_t piece_size);
 // The bytes the tables take in firmware beside the bitmap or the stream:
 // glyph records at 8 bytes (a 32-bit core's GFXglyph; 7 on AVR), the code
 // point table (2 bytes a character, 4 where one is past U+FFFF), the piece
-// offsets (4 bytes each) and the mivo_font record (28 bytes on a 32-bit
+// offsets (4 bytes each) and the mivo_font record (36 bytes on a 32-bit
 // core).
 std::size_t table_bytes(const Font& font, const Pieces* pieces);
 
