@@ -74,6 +74,13 @@ summary() {
     sort
 }
 buffer() { sed -n "s/^#define $2_GLYPH_BUFFER \([0-9]*\)u$/\1/p" "$out/$1/fonts/$2.h"; }
+# The bytes of flash a call and its static helpers take, as the program
+# links them (-Os, --gc-sections).
+flash() {
+  "$2" -S --radix=d "$out/$1/glyph_bench.elf" |
+    awk -v call="$3" '($4 == call || index($4, call "_") == 1) && $3 ~ /[tT]/ { n += $2 + 0 }
+      END { print n + 0 }'
+}
 {
   echo '| core | font | glyphs | mean | least | most | stack (bytes) |'
   echo '|---|---|---|---|---|---|---|'
@@ -85,6 +92,9 @@ buffer() { sed -n "s/^#define $2_GLYPH_BUFFER \([0-9]*\)u$/\1/p" "$out/$1/fonts/
   echo "(\`NAME_GLYPH_BUFFER\`): misaki $(buffer cortex-m0 misaki) and DejaVu $(buffer cortex-m0 dejavu) bytes"
   echo "on Cortex-M0 (every Japanese character, 32-126), $(buffer atmega328p misaki) and"
   echo "$(buffer atmega328p dejavu) on the ATmega328P (the fonts cut to the measured text)."
+  echo "Flash, as the program links them: \`mivo_glyph\` $(flash cortex-m0 arm-none-eabi-nm mivo_glyph) and"
+  echo "\`mivo_draw_text\` $(flash cortex-m0 arm-none-eabi-nm mivo_draw) bytes on Cortex-M0,"
+  echo "$(flash atmega328p avr-nm mivo_glyph) and $(flash atmega328p avr-nm mivo_draw) on the ATmega328P."
 } >"$out/doc-block.md"
 cat "$out/doc-block.md"
 scripts/doc-block.sh doc/fonts.md glyph-cost <"$out/doc-block.md"

@@ -126,8 +126,14 @@ static bool measure(const char* name, const mivo_font* f, const char* text) {
   return ok;
 }
 
+/* One page of a 128-column display, so that mivo_draw_text is linked and
+ * its size can be read from the program. */
+static uint8_t page[128];
+
 bool board_main(void) {
   const bool japanese = measure("misaki", &misaki, "美咲フォントで日本語を描く。");
   const bool ascii = measure("dejavu", &dejavu, "Hello, mivo!");
-  return japanese && ascii;
+  const int32_t pen = mivo_draw_text(&misaki, "美咲", 0, 7, page, 128, 8, MIVO_FRAME_MONO_PAGES,
+                                     buffer, sizeof buffer);
+  return japanese && ascii && pen == 16;
 }
