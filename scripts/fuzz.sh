@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-targets=(decode round_trip image)
+targets=(decode round_trip image font)
 
 cmake --workflow --preset fuzz
 out=build/fuzz/runs

@@ -8,7 +8,8 @@
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-    "             [--band=ROWS]] [--] NAME...\n"
+    "             [--band=ROWS]]\n"
+    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -132,7 +133,70 @@ const Rule kRules[] = {
                        std::string(mivo::image::layout_name(l.picture.layout))
                  : "";
     },
+    [](const CommandLine& l) -> std::string {
+      return !l.font && (l.chars_given || l.text_given || l.font_raw)
+                 ? "mivo: --chars, --text and --font-raw need --font=SIZE"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.image
+                 ? "mivo: --font and --image do not go together: a NAME is a font or a picture"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.decode ? "mivo: -d decodes streams, which takes no --font" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.chars_given && l.text_given
+                 ? "mivo: --chars and --text both choose the characters: give one"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.piece > mivo::font::kMaxPiece
+                 ? "mivo: a font's pieces are at most " + std::to_string(mivo::font::kMaxPiece) +
+                       " bytes, which its 16-bit record counts"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.font_raw && l.piece != 0
+                 ? "mivo: --font-raw writes the bitmap unpacked, which takes no --piece"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.header && l.array_name.empty()
+                 ? "mivo: --font writes NAME.h itself, which takes no --header (--name names it)"
+                 : "";
+    },
 };
+
+#if MIVO_FONTS
+void take_font(CommandLine& line, const std::string& size) {
+  line.font = true;
+  if (!mivo::font::parse_size(size, line.font_size)) {
+    refuse(line,
+           "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
+           "255, not '" +
+               size + "'");
+  }
+}
+
+void take_chars(CommandLine& line, const std::string& ranges) {
+  line.chars_given = true;
+  std::string why;
+  if (!mivo::font::parse_ranges(ranges, line.chars, why)) {
+    refuse(line, "mivo: --chars: " + why);
+  }
+}
+#else
+void take_font(CommandLine& line, const std::string&) {
+  line.font = true;
+  refuse(line,
+         "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
+}
+
+void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
+#endif
+
 
 struct Option {
   // '\0' for an option with no short form.
@@ -182,6 +246,23 @@ const Option kOptions[] = {
     {'\0', "band", "ROWS", take_band,
      "pieces of ROWS rows of the picture (their bytes a\n"
      "multiple of 8; 8 rows a page in mono-pages)"},
+    {'\0', "font", "SIZE", take_font,
+     "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
+     "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
+     "them, at SIZE Npx or Npt (points at 141 dpi), the bitmap\n"
+     "packed in pieces (--piece, default 256 bytes); NAME.enc,\n"
+     ".txt and .dec are the bitmap's"},
+    {'\0', "chars", "RANGES", take_chars,
+     "the characters of the font: code points and ranges,\n"
+     "32-126,0x3000-0x30FF (default 32-126)"},
+    {'\0', "text", "FILE",
+     [](CommandLine& l, const std::string& file) {
+       l.text_file = file;
+       l.text_given = true;
+     },
+     "the characters of the font: every one in the UTF-8 FILE"},
+    {'\0', "font-raw", nullptr, [](CommandLine& l, const std::string&) { l.font_raw = true; },
+     "write the font's bitmap unpacked, with a GFXfont record"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -229,12 +310,15 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     if (i + 1 < arguments.size()) {
       o.take(line, arguments[++i].text);
     } else {
-      const char v = o.value[0];
+      const std::string v = o.value;
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'                           ? "a folder"
-                        : v == 'L'                         ? "a layout"
-                        : v == 'N' || v == 'B' || v == 'R' ? "a number"
-                                                           : "an identifier"));
+                       (v == "DIR"                                ? "a folder"
+                        : v == "LAYOUT"                           ? "a layout"
+                        : v == "N" || v == "BYTES" || v == "ROWS" ? "a number"
+                        : v == "SIZE"                             ? "a size"
+                        : v == "RANGES"                           ? "ranges"
+                        : v == "FILE"                             ? "a file"
+                                                                  : "an identifier"));
     }
   };
   if (text[1] == '-') {

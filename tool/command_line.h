@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "image.h"
 
 struct Argument {
@@ -48,6 +49,17 @@ struct CommandLine {
   // given.
   std::uint32_t piece = 0;
   std::uint32_t band = 0;
+  // --font: each NAME is a font, rendered at this size for these
+  // characters (--chars, or every character of the file --text names,
+  // read when the font is), its bitmap packed in pieces of `piece` bytes
+  // (kDefaultPiece when 0) unless `font_raw`.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  bool chars_given = false;
+  std::string text_file;
+  bool text_given = false;
+  bool font_raw = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

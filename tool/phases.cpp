@@ -10,6 +10,7 @@
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
+#include "font.h"
 #include "header.h"
 #include "image.h"
 #include "inplace.h"
@@ -425,6 +426,119 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
   return true;
 }
 
+#if MIVO_FONTS
+// The pieces decode, each alone, to the bitmap: the header holds no stream
+// that disagrees with its tables.
+bool pieces_decode(const mivo::font::Pieces& pieces, const std::vector<std::uint8_t>& bitmap) {
+  std::vector<std::uint8_t> piece(pieces.piece_size);
+  for (std::size_t k = 0; k + 1 < pieces.offsets.size(); ++k) {
+    const std::size_t start = k * pieces.piece_size;
+    const auto want =
+        std::uint32_t(std::min<std::size_t>(pieces.piece_size, bitmap.size() - start));
+    const std::uint32_t from = pieces.offsets[k];
+    if (mivo_decode(pieces.stream.data() + from, pieces.offsets[k + 1] - from, piece.data(),
+                    want) != want ||
+        !std::equal(piece.begin(), piece.begin() + want, bitmap.begin() + std::ptrdiff_t(start))) {
+      return false;
+    }
+  }
+  return pieces.offsets.size() - 1 == (bitmap.size() + pieces.piece_size - 1) / pieces.piece_size;
+}
+
+// "U+0041, U+3042" for the first few, and how many more.
+std::string listed_code_points(const std::vector<std::uint32_t>& code_points) {
+  constexpr std::size_t kShown = 16;
+  std::string text;
+  char hex[16];
+  for (std::size_t i = 0; i < code_points.size() && i < kShown; ++i) {
+    std::snprintf(hex, sizeof hex, "U+%04X", unsigned(code_points[i]));
+    text += (i == 0 ? "" : ", ") + std::string(hex);
+  }
+  if (code_points.size() > kShown) {
+    text += " and " + std::to_string(code_points.size() - kShown) + " more";
+  }
+  return text;
+}
+
+// The font phase: NAME read whole and rendered; its bitmap into
+// `picture`, the text of its header into `header`.
+bool convert_font(const Names& names, const PackOptions& options, Picture& picture,
+                  std::string& header, Lines& lines) {
+  lines.begin(text::converting);
+  std::vector<std::uint8_t> file;
+  Failure failure = read_whole(names.input, text::input_open_failed, text::input_read_failed, file,
+                               picture.permissions);
+  std::vector<std::uint32_t> chars = options.chars.empty() ? mivo::font::ascii() : options.chars;
+  if (failure.line == nullptr && !options.text_file.empty()) {
+    std::vector<std::uint8_t> text_bytes;
+    unsigned ignored = 0;
+    failure = read_whole(options.text_file, text::input_open_failed, text::input_read_failed,
+                         text_bytes, ignored);
+    std::string why;
+    if (failure.line == nullptr &&
+        !mivo::font::chars_of_text(text_bytes.data(), text_bytes.size(), chars, why)) {
+      failure = {text::font_failed, options.text_file, why};
+    } else if (failure.line == nullptr && chars.empty()) {
+      failure = {text::font_failed, options.text_file, "the file holds no character"};
+    }
+  }
+  if (failure.line != nullptr) {
+    lines.failed(failure);
+    return false;
+  }
+  const mivo::font::Font font =
+      mivo::font::render(file.data(), file.size(), options.font_size, chars);
+  if (font.error != mivo::font::Error::none) {
+    lines.failed(
+        {font.error == mivo::font::Error::not_a_font ? text::not_a_font : text::font_failed,
+         names.input, font.detail});
+    return false;
+  }
+  mivo::font::Pieces pieces;
+  if (!options.font_raw) {
+    pieces = mivo::font::pack(font.bitmap, options.piece, options.best);
+    if (!pieces_decode(pieces, font.bitmap)) {
+      lines.failed({text::font_failed, names.input, "its pieces do not decode to its bitmap"});
+      return false;
+    }
+  }
+  const std::string about = font.family + " " + mivo::font::size_name(options.font_size);
+  header = mivo::font::header_text(font, options.header_options.array,
+                                   options.font_raw ? nullptr : &pieces, about);
+  picture.converted.bytes = font.bitmap;
+  const std::string what = std::to_string(font.code_points.size()) + " glyphs " +
+                           mivo::font::size_name(options.font_size);
+  std::string done = text::done_picture;
+  done.replace(done.find("%s"), 2, what);
+  lines.done(fill_size(done.c_str(), font.bitmap.size()));
+  if (!font.missing.empty()) {
+    lines.warn(names.input,
+               "the font lacks " + std::to_string(font.missing.size()) +
+                   " of the characters asked for, left out: " + listed_code_points(font.missing));
+  }
+  return true;
+}
+#endif
+
+// NAME.h of a font, once NAME.dec stands.
+Failure write_font_header(const Names& names, const std::string& header, unsigned permissions) {
+  OutputFile output;
+  std::string reason;
+  std::FILE* const sink = output.open(names.header, OutputFile::Mode::text,
+                                      OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr) {
+    return {text::output_open_failed, names.header, reason};
+  }
+  Failure failure;
+  if (std::fwrite(header.data(), 1, header.size(), sink) != header.size()) {
+    failure = {text::output_write_failed, names.header, platform::errno_reason()};
+  } else if (!output.commit(reason)) {
+    failure = {text::output_write_failed, names.header, reason};
+  }
+  output.abandon();
+  return failure;
+}
+
 // The compression of NAME, or of `picture`'s bytes in its place unless it
 // is null.
 bool compress(const Names& names, const PackOptions& options, const Picture* picture,
@@ -460,7 +574,8 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   // preview before the unpacked bytes it was drawn from: a removal that
   // fails leaves an older set that still belongs together.
   std::vector<const std::string*> stale;
-  if (header) {
+  // A font writes its header whether or not --header was given.
+  if (header || options.font) {
     stale.push_back(&names.header);
   }
   stale.push_back(&names.listing);
@@ -587,6 +702,9 @@ bool decompress(const Names& names, const PackOptions& options, const Picture* p
   if (run.failure.line == nullptr && picture != nullptr && options.preview) {
     run.failure = write_preview(names, picture->converted, options.picture.layout);
   }
+  if (run.failure.line == nullptr && picture != nullptr && options.font) {
+    run.failure = write_font_header(names, options.font_header, picture->permissions);
+  }
   return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
 
@@ -611,12 +729,29 @@ Names::Names(const std::string& input, const std::string& output_dir)
 
 bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Packed packed;
-  if (!options.image) {
+  if (!options.image && !options.font) {
     return compress(names, options, nullptr, packed, lines) &&
            list(names, packed, options, lines) &&
            decompress(names, options, nullptr, packed, lines);
   }
   Picture picture;
+  if (options.font) {
+#if MIVO_FONTS
+    // NAME.enc is the stream of NAME.h: in pieces unless raw.
+    PackOptions with_font = options;
+    with_font.piece = options.font_raw     ? 0
+                      : options.piece != 0 ? options.piece
+                                           : mivo::font::kDefaultPiece;
+    if (!convert_font(names, with_font, picture, with_font.font_header, lines)) {
+      return false;
+    }
+    return compress(names, with_font, &picture, packed, lines) &&
+           list(names, packed, with_font, lines) &&
+           decompress(names, with_font, &picture, packed, lines);
+#else
+    return false;
+#endif
+  }
   if (!convert(names, options, picture, lines)) {
     return false;
   }

@@ -32,6 +32,11 @@ bool run_names(const CommandLine& line) {
   options.best = line.best;
   options.piece = line.piece;
   options.band_rows = line.band;
+  options.font = line.font;
+  options.font_size = line.font_size;
+  options.chars = line.chars;
+  options.text_file = line.text_given ? line.text_file : "";
+  options.font_raw = line.font_raw;
   const OutputFile::Older older =
       line.force ? OutputFile::Older::overwrite : OutputFile::Older::keep;
   bool all_done = true;
@@ -39,9 +44,9 @@ bool run_names(const CommandLine& line) {
     if (several) {
       lines.name(name.text);
     }
-    const char* const start = line.decode  ? text::decompressing
-                              : line.image ? text::converting
-                                           : text::compressing;
+    const char* const start = line.decode               ? text::decompressing
+                              : line.image || line.font ? text::converting
+                                                        : text::compressing;
     bool done = false;
     if (!name.intact) {
       lines.begin(start);
