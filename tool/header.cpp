@@ -359,12 +359,15 @@ bool is_library_name(const std::string& text) {
   return ends_with(text, "_r") && is_library_name(text.substr(0, text.size() - 2));
 }
 
-// What the header appends to the array's name for its macros and tables:
-// the sizes, the in-place margin, the pieces, and a picture's dimensions
-// (mivo::image::header_lines).
-constexpr const char* kDerivedSuffixes[] = {"_SIZE",       "_DECODED_SIZE", "_INPLACE_MARGIN",
-                                            "_PIECE_SIZE", "_PIECES",       "_OFFSETS",
-                                            "_BAND_ROWS",  "_WIDTH",        "_HEIGHT"};
+// What the headers append to the array's name for their macros and
+// tables: the sizes, the in-place margin, the pieces, a picture's
+// dimensions (mivo::image::header_lines) and a font's tables
+// (mivo::font).
+constexpr const char* kDerivedSuffixes[] = {
+    "_SIZE",        "_DECODED_SIZE", "_INPLACE_MARGIN", "_PIECE_SIZE", "_PIECES",
+    "_OFFSETS",     "_BAND_ROWS",    "_WIDTH",          "_HEIGHT",     "_GLYPHS",
+    "_BITMAP_SIZE", "_GLYPH_BUFFER", "_STREAM_SIZE",    "_Y_ADVANCE",  "_bitmap",
+    "_code_points", "_gfx",          "_glyphs",         "_pieces"};
 
 }  // namespace
 
