@@ -255,7 +255,7 @@ MIVO_INLINE void mivo_run_with(int best, const uint8_t** at, const uint8_t* last
     /* Tested against a constant, the width lets each kind keep a tail of
      * its own, as fast as if the search had said which it found. */
     acc |= code << n;
-    if (width == CODEC_LITERAL_BITS) {
+    if (MIVO_KEEP_BRANCH(width == CODEC_LITERAL_BITS)) {
       n += CODEC_LITERAL_BITS;
       ++c;
     } else {

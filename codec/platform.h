@@ -23,6 +23,20 @@
 #define MIVO_NOINLINE static
 #endif
 
+/* A branch whose two sides are to stay apart. Clang folds two short sides
+ * that end alike into one, with conditional moves where they differ,
+ * unless it is told the branch is predictable; in the fast loop that put
+ * the history search on the path from one position to the next. x86-64,
+ * the buffer encoder of a Clang build against GCC's, interleaved rounds
+ * (bench/compare-builds.sh), corpus / 64 MiB mix: 0.78 / 0.75 of GCC's
+ * speed folded, 1.02 / 1.03 kept. GCC keeps such a branch as written, and
+ * its code is the same either way. */
+#if defined(__clang__)
+#define MIVO_KEEP_BRANCH(x) __builtin_expect((x), 1)
+#else
+#define MIVO_KEEP_BRANCH(x) (x)
+#endif
+
 /* GCC or Clang on a core whose first byte in memory is a word's low one. */
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define MIVO_GNU_LITTLE_ENDIAN 1
