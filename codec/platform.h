@@ -66,9 +66,9 @@
 
 /* Words: the core loads and stores a 32-bit word at any address in one
  * instruction, and counts trailing zeros in one or two (Cortex-M3 and up,
- * x86). The decoder's buffer calls then decode in words between the ends
- * of their buffers, and the encoder's buffer calls search the history a
- * word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
+ * x86). mivo_decode and mivo_decode_buffer then decode in words between
+ * the ends of their buffers, and the encoder's fast loop searches the
+ * history a word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
  * big-endian cores) a word would be built from bytes, and the code at a
  * time is the smaller code. Cortex-M3, instructions per byte (splash /
  * text / random / zeros), with words and without: mivo_decode 6.4 / 10.4 /
