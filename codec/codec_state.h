@@ -140,6 +140,12 @@ typedef struct CodecState {
 typedef CodecResult (*CodecStep)(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                                  int32_t* counter);
 
+/* The buffer calls (mivo_encode_buffer, mivo_encode_buffer_best,
+ * mivo_decode_buffer) share this signature; encoder.h and decoder.h give
+ * their protocol. */
+typedef CodecResult (*mivo_buffer_call)(CodecState* state, uint8_t* out, uint32_t out_cap,
+                                        const uint8_t* in, uint32_t len, uint32_t* written);
+
 #ifdef __cplusplus
 }
 #endif

@@ -22,7 +22,7 @@ namespace {
 struct Resumable {
   const char* name;
   CodecStep step;
-  BufferCall buffer;
+  mivo_buffer_call buffer;
 };
 
 const Resumable kResumable[] = {

@@ -155,7 +155,7 @@ using OneShot = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint8
 struct Encoder {
   const char* name;
   OneShot one_shot;
-  BufferCall resumable;
+  mivo_buffer_call resumable;
   CodecStep step;
 };
 
