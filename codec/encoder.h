@@ -10,10 +10,12 @@ extern "C" {
 #endif
 
 /* Each code covers the front of an 8-byte lookahead with the longest match
- * of up to 8 bytes found in the last 16 that does not run into the bytes it
- * covers (the oldest such distance when several match), or else with a
- * literal. A non-empty stream ends with exactly one byte held in the output
- * buffer at CODEC_DONE. */
+ * of up to 8 bytes that does not run into the bytes it covers (the oldest
+ * such distance when several match), or else with a literal. It looks
+ * back filled - 8 bytes (codec_state.h): every byte already encoded, up to
+ * 16, while the lookahead is full; at the end of an input shorter than 24
+ * bytes, only the input's length less 8. A non-empty stream ends with
+ * exactly one byte held in the output buffer at CODEC_DONE. */
 CodecResult encode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                         int32_t* counter);
 
@@ -47,6 +49,40 @@ uint32_t mivo_encode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t 
 
 /* The same for the stream mivo_encode_step_best writes. */
 uint32_t mivo_encode_best(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
+/* In pieces that each decode alone: the stream of in[0..in_len) cut into
+ * pieces of `piece` bytes (a multiple of 8), the last one shorter when
+ * in_len is no multiple of it, ceil(in_len / piece) of them. No match of a
+ * piece reaches before the piece's first byte, and every piece but the
+ * last ends exactly on a byte boundary. So the result is one stream, which
+ * the decoder decodes whole, and its bytes offsets[k] to offsets[k + 1]
+ * are a stream of their own that decodes to piece k alone:
+ * mivo_decode(stream + offsets[k], offsets[k + 1] - offsets[k], out,
+ * piece_len). Each piece's codes are mivo_encode's for its bytes alone,
+ * except that a piece but the last gives the last few bytes that its
+ * matches cover (7 at most) to literals when those bytes are no multiple
+ * of 8; the last piece is mivo_encode's stream of its bytes, so a piece of
+ * in_len bytes or more gives mivo_encode's stream.
+ * Returns the full length, written and sized as by mivo_encode (at most
+ * MIVO_ENCODE_BOUND(in_len)). Unless offsets is null, it receives the
+ * pieces' offsets, MIVO_PIECES(in_len, piece) + 1 of them, the last being
+ * the stream's length; an empty input has offsets[0] = 0 only. A piece of
+ * 0 or no multiple of 8, or an in_len above MIVO_ENCODE_MAX_INPUT, returns
+ * 0 and writes nothing. Nothing is kept between calls. */
+uint32_t mivo_encode_pieces(const uint8_t* in, uint32_t in_len, uint32_t piece, uint8_t* out,
+                            uint32_t out_cap, uint32_t* offsets);
+
+/* The pieces of in[0..in_len) as mivo_encode_pieces cuts them. */
+#define MIVO_PIECES(n, piece) \
+  ((uint32_t)(n) / (uint32_t)(piece) + ((uint32_t)(n) % (uint32_t)(piece) != 0u ? 1u : 0u))
+
+/* The same pieces, in the smallest stream with those two properties (the
+ * matches as mivo_encode_best's may make them): a piece but the last gets
+ * the fewest bits of any parse whose literals are a multiple of 8, the
+ * last piece mivo_encode_best's stream of its bytes. Time O(n log n) in a
+ * piece's bytes, and about 10 KiB of stack. */
+uint32_t mivo_encode_pieces_best(const uint8_t* in, uint32_t in_len, uint32_t piece, uint8_t* out,
+                                 uint32_t out_cap, uint32_t* offsets);
 
 /* Resumable, for input and output in pieces of any size: the stream
  * encode_step writes, whatever the pieces. Zero *state before the first

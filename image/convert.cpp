@@ -362,6 +362,8 @@ const char* message(Error error) {
       return "the bytes do not fit the layout's size for the picture";
     case Error::not_supported:
       return "not supported";
+    case Error::file_too_large:
+      return "the file is larger than 268435456 bytes, the most a picture file may take";
   }
   return "";
 }

@@ -137,6 +137,8 @@ enum class Error {
   // A variant of a format that the stage does not read (a BMP that holds
   // a JPEG, say), which unsupported_variant() names.
   not_supported,
+  // A file of more than kMaxFileSize bytes, refused unread.
+  file_too_large,
 };
 
 // One line of English for the error, without a line end; "" for none.
@@ -144,6 +146,17 @@ const char* message(Error error);
 
 inline constexpr std::uint32_t kMaxSide = 16384;
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 24;
+// The most bytes a picture file may hold, 256 MiB: twice the largest
+// image data a PNG within the limits above can have unpacked (16-bit
+// RGBA), which no file of a picture that the stage takes needs to exceed.
+inline constexpr std::uint64_t kMaxFileSize = std::uint64_t(1) << 28;
+
+// Whether `start`, the first bytes of a file (kSignatureSize of them, or
+// the whole file when it is shorter), carries the signature of a PNG, BMP,
+// GIF or JPEG file; what follows may still be damaged. A reader checks
+// this before it reads further.
+inline constexpr std::size_t kSignatureSize = 8;
+bool has_signature(const std::uint8_t* start, std::size_t size);
 
 // A decoded picture: 8-bit R, G, B, A for each pixel, rows top to bottom.
 struct Pixels {
@@ -156,8 +169,10 @@ struct Pixels {
 // or not; 16-bit samples keep their high byte), a BMP (1, 2, 4 and 8 bits
 // with a palette, 16, 24 and 32 bits with or without bit-field masks, 4-
 // and 8-bit run-length encoded; top-down or bottom-up), the first frame of
-// a GIF, or a JPEG (baseline or progressive). On an error `pixels` is left
-// empty.
+// a GIF, or a JPEG (baseline or progressive). A file that ends before its
+// pixels do, a PNG whose image data inflates to more or less than its
+// rows, and a JPEG with more scans than its coefficients can take are
+// damaged. On an error `pixels` is left empty.
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);
 
 // What kind of file decode() refuses with Error::not_supported, in a few
@@ -171,6 +186,22 @@ std::size_t converted_size(Layout layout, std::uint32_t width, std::uint32_t hei
 
 // The bytes it takes with the options' alpha plane.
 std::size_t converted_size(const Options& options, std::uint32_t width, std::uint32_t height);
+
+// A band of `rows` rows of a `width`-pixel-wide picture, whose bytes make
+// the pieces of a stream (mivo --band): they must be a multiple of 8, and
+// in mono_pages the rows whole pages of 8. A layout of one plane, without
+// an alpha plane (not bwr). Empty when they are, else why
+// not, naming the nearest rows that work: "a band of 12 rows is no whole
+// number of 8-row pages; 8 or 16 rows work". `rows` is at least 1.
+std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows);
+
+// The bytes of such a band that band_refusal accepts.
+std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows);
+
+// The piece such bands make of `total` converted bytes: the band's bytes,
+// or, for a band of the whole picture or more, one piece of all of them
+// (rounded up to a multiple of 8).
+std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows, std::size_t total);
 
 struct Converted {
   Error error = Error::none;

@@ -131,6 +131,40 @@ std::size_t converted_size(const Options& options, std::uint32_t width, std::uin
   return converted_size(options.layout, width, height) + alpha_size(options.alpha, width, height);
 }
 
+std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows) {
+  return layout == Layout::mono_pages ? std::uint64_t(width) * (rows / 8)
+                                      : std::uint64_t(converted_size(layout, width, 1)) * rows;
+}
+
+std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows,
+                         std::size_t total) {
+  const std::uint64_t band = band_bytes(layout, width, rows);
+  return std::uint32_t(band < total ? band : (total + 7) / 8 * 8);
+}
+
+// The rows of a band whose bytes are a multiple of 8 are the multiples of
+// a unit: a number of rows, or of a page's 8 rows in mono_pages.
+std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows) {
+  const bool pages = layout == Layout::mono_pages;
+  const std::uint64_t row_bytes = pages ? width : converted_size(layout, width, 1);
+  std::uint64_t unit = 1;
+  while ((unit * row_bytes) % 8 != 0) {
+    unit *= 2;
+  }
+  unit *= pages ? 8 : 1;
+  if (rows % unit == 0) {
+    return "";
+  }
+  const std::uint64_t below = rows / unit * unit;
+  const std::string bytes =
+      pages && rows % 8 != 0
+          ? "no whole number of 8-row pages"
+          : std::to_string(band_bytes(layout, width, rows)) + " bytes, no multiple of 8";
+  return "a band of " + std::to_string(rows) + (rows == 1 ? " row is " : " rows is ") + bytes +
+         "; " + (below != 0 ? std::to_string(below) + " or " : std::string()) +
+         std::to_string(below + unit) + " rows work";
+}
+
 void put_value(std::uint8_t* bytes, Layout layout, std::uint32_t width, std::uint32_t height,
                std::uint32_t x, std::uint32_t y, unsigned value) {
   const std::size_t pixel = std::size_t(y) * width + x;

@@ -6,16 +6,17 @@
 #include "header.h"
 
 const char kSynopsis[] =
-    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [-O DIR]\n"
+    "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
-    "             [--background=COLOR] [--preview]] [--] NAME...\n"
+    "             [--background=COLOR] [--preview] [--band=ROWS]]\n"
+    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
 
 // Keeps the first fault of the command line.
 void refuse(CommandLine& line, const std::string& error) {
-  if (line.error.empty()) {
+  if (line.error.empty() && !error.empty()) {
     line.error = error + "\n";
   }
 }
@@ -69,35 +70,184 @@ void take_background(CommandLine& line, const std::string& colour) {
   }
 }
 
-// The options of the picture stage need --image, and a layout that takes
-// them; decoding a stream takes none of them.
-void check_picture(CommandLine& line) {
-  namespace img = mivo::image;
-  const img::Layout layout = line.picture.layout;
-  const std::string name = img::layout_name(layout);
-  if (!line.image) {
-    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview ||
-        line.alpha_given || line.background_given) {
-      refuse(line,
-             "mivo: --threshold, --invert, --dither, --alpha, --background and --preview need "
-             "--image=LAYOUT");
-    }
-  } else if (line.decode) {
-    refuse(line, "mivo: -d decodes streams, which takes no --image");
-  } else if (line.threshold_given && !img::takes_threshold(layout)) {
-    refuse(line, "mivo: --threshold needs a mono layout or bwr, not " + name);
-  } else if (line.picture.dither && !img::can_dither(layout)) {
-    refuse(line, "mivo: --dither needs a mono, gray or indexed layout, not " + name);
-  } else if (line.picture.invert && (img::is_indexed(layout) || layout == img::Layout::bwr)) {
-    refuse(line, "mivo: --invert needs a layout whose values are levels, not " + name);
-  } else if (line.alpha_given && !img::takes_alpha(layout, line.picture.alpha)) {
-    refuse(line, line.picture.alpha == 8
-                     ? "mivo: --alpha=8 needs rgb565 or rgb565be, not " + name
-                     : "mivo: --alpha needs a mono layout, rgb565 or rgb565be, not " + name);
-  } else if (line.background_given && line.picture.alpha == 8) {
-    refuse(line, "mivo: --alpha=8 keeps each pixel's own colour, which takes no --background");
+// A count of bytes or rows: 1 to 2^31 - 1, as decimal digits; 0 for any
+// other text.
+std::uint32_t count_of(const std::string& number) {
+  if (number.empty() || number.size() > 10 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const unsigned long long n = std::stoull(number);
+  return n < (1ull << 31) ? std::uint32_t(n) : 0;
+}
+
+void take_piece(CommandLine& line, const std::string& number) {
+  line.piece = count_of(number);
+  if (line.piece == 0 || line.piece % 8 != 0) {
+    line.piece = 0;
+    refuse(line, "mivo: --piece takes a multiple of 8 bytes, not '" + number + "'");
   }
 }
+
+void take_band(CommandLine& line, const std::string& number) {
+  line.band = count_of(number);
+  if (line.band == 0) {
+    refuse(line, "mivo: --band takes a number of rows from 1, not '" + number + "'");
+  }
+}
+
+// The rules that options must keep together, in the order they are told:
+// each gives the line that refuses a command line breaking it, or nothing.
+// The options of the picture stage need --image and a layout that takes
+// them; decoding a stream takes none of them.
+using Rule = std::string (*)(const CommandLine& line);
+const Rule kRules[] = {
+    [](const CommandLine& l) -> std::string {
+      return !l.array_name.empty() && l.names.size() > 1
+                 ? "mivo: --name names the array of one NAME"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.decode && (l.best || l.header)
+                 ? "mivo: -d decodes streams, which takes no --best, --header or --name"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.decode && l.piece != 0 ? "mivo: -d decodes streams whole, which takes no --piece"
+                                      : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.piece != 0 && l.band != 0 ? "mivo: --piece and --band both say the pieces; give one"
+                                         : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.force && !l.decode
+                 ? "mivo: -f replaces the files of -d only; packing always replaces its own"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.output_dir.empty() && l.output_dir_given ? "mivo: -O needs a folder" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.image && (l.threshold_given || l.picture.invert || l.picture.dither || l.preview ||
+                          l.alpha_given || l.background_given)
+                 ? "mivo: --threshold, --invert, --dither, --alpha, --background and --preview "
+                   "need --image=LAYOUT"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.image && l.band != 0
+                 ? "mivo: --band counts the rows of a picture, which needs --image=LAYOUT"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.decode ? "mivo: -d decodes streams, which takes no --image" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.threshold_given && !mivo::image::takes_threshold(l.picture.layout)
+                 ? "mivo: --threshold needs a mono layout or bwr, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.picture.dither && !mivo::image::can_dither(l.picture.layout)
+                 ? "mivo: --dither needs a mono, gray or indexed layout, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.picture.invert &&
+                     (mivo::image::is_indexed(l.picture.layout) ||
+                      l.picture.layout == mivo::image::Layout::bwr)
+                 ? "mivo: --invert needs a layout whose values are levels, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      if (!l.image || !l.alpha_given ||
+          mivo::image::takes_alpha(l.picture.layout, l.picture.alpha)) {
+        return "";
+      }
+      const std::string name = mivo::image::layout_name(l.picture.layout);
+      return l.picture.alpha == 8
+                 ? "mivo: --alpha=8 needs rgb565 or rgb565be, not " + name
+                 : "mivo: --alpha needs a mono layout, rgb565 or rgb565be, not " + name;
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.background_given && l.picture.alpha == 8
+                 ? "mivo: --alpha=8 keeps each pixel's own colour, which takes no --background"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.band != 0 &&
+                     (l.picture.layout == mivo::image::Layout::bwr || l.alpha_given)
+                 ? "mivo: --band cuts the rows of one plane, and bwr and --alpha write a second "
+                   "after them"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.font && (l.chars_given || l.text_given || l.font_raw)
+                 ? "mivo: --chars, --text and --font-raw need --font=SIZE"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.image
+                 ? "mivo: --font and --image do not go together: a NAME is a font or a picture"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.decode ? "mivo: -d decodes streams, which takes no --font" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.chars_given && l.text_given
+                 ? "mivo: --chars and --text both choose the characters: give one"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.piece > mivo::font::kMaxPiece
+                 ? "mivo: a font's pieces are at most " + std::to_string(mivo::font::kMaxPiece) +
+                       " bytes, which its 16-bit record counts"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.font_raw && l.piece != 0
+                 ? "mivo: --font-raw writes the bitmap unpacked, which takes no --piece"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.header && l.array_name.empty()
+                 ? "mivo: --font writes NAME.h itself, which takes no --header (--name names it)"
+                 : "";
+    },
+};
+
+#if MIVO_FONTS
+void take_font(CommandLine& line, const std::string& size) {
+  line.font = true;
+  if (!mivo::font::parse_size(size, line.font_size)) {
+    refuse(line,
+           "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
+           "255, not '" +
+               size + "'");
+  }
+}
+
+void take_chars(CommandLine& line, const std::string& ranges) {
+  line.chars_given = true;
+  std::string why;
+  if (!mivo::font::parse_ranges(ranges, line.chars, why)) {
+    refuse(line, "mivo: --chars: " + why);
+  }
+}
+#else
+void take_font(CommandLine& line, const std::string&) {
+  line.font = true;
+  refuse(line,
+         "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
+}
+
+void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
+#endif
 
 struct Option {
   // '\0' for an option with no short form.
@@ -124,6 +274,11 @@ const Option kOptions[] = {
      "decodes to"},
     {'\0', "name", "IDENT", take_array_name,
      "name that array IDENT (one NAME only; implies --header)"},
+    {'\0', "piece", "BYTES", take_piece,
+     "write the stream in pieces of BYTES bytes of the input\n"
+     "(a multiple of 8; the last piece may be shorter), each\n"
+     "a stream of its own that decodes alone; NAME.h gives\n"
+     "their offsets"},
     {'\0', "image", "LAYOUT", take_layout,
      "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
      "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
@@ -149,6 +304,26 @@ const Option kOptions[] = {
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
+    {'\0', "band", "ROWS", take_band,
+     "pieces of ROWS rows of the picture (their bytes a\n"
+     "multiple of 8; 8 rows a page in mono-pages)"},
+    {'\0', "font", "SIZE", take_font,
+     "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
+     "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
+     "them, at SIZE Npx or Npt (points at 141 dpi), the bitmap\n"
+     "packed in pieces (--piece, default 256 bytes); NAME.enc,\n"
+     ".txt and .dec are the bitmap's"},
+    {'\0', "chars", "RANGES", take_chars,
+     "the characters of the font: code points and ranges,\n"
+     "32-126,0x3000-0x30FF (default 32-126)"},
+    {'\0', "text", "FILE",
+     [](CommandLine& l, const std::string& file) {
+       l.text_file = file;
+       l.text_given = true;
+     },
+     "the characters of the font: every one in the UTF-8 FILE"},
+    {'\0', "font-raw", nullptr, [](CommandLine& l, const std::string&) { l.font_raw = true; },
+     "write the font's bitmap unpacked, with a GFXfont record"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -196,13 +371,16 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     if (i + 1 < arguments.size()) {
       o.take(line, arguments[++i].text);
     } else {
-      const char v = o.value[0];
+      const std::string v = o.value;
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'   ? "a folder"
-                        : v == 'L' ? "a layout"
-                        : v == 'N' ? "a number"
-                        : v == 'C' ? "a colour"
-                                   : "an identifier"));
+                       (v == "DIR"                                ? "a folder"
+                        : v == "LAYOUT"                           ? "a layout"
+                        : v == "N" || v == "BYTES" || v == "ROWS" ? "a number"
+                        : v == "SIZE"                             ? "a size"
+                        : v == "RANGES"                           ? "ranges"
+                        : v == "FILE"                             ? "a file"
+                        : v == "COLOR"                            ? "a colour"
+                                                                  : "an identifier"));
     }
   };
   if (text[1] == '-') {
@@ -238,6 +416,16 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
 
 }  // namespace
 
+std::string option_fault(const CommandLine& line) {
+  for (const Rule rule : kRules) {
+    std::string fault = rule(line);
+    if (!fault.empty()) {
+      return fault;
+    }
+  }
+  return "";
+}
+
 CommandLine read_command_line(const std::vector<Argument>& arguments) {
   CommandLine line;
   bool options_ended = false;
@@ -251,19 +439,7 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
       read_option(text, arguments, i, line);
     }
   }
-  if (!line.array_name.empty() && line.names.size() > 1) {
-    refuse(line, "mivo: --name names the array of one NAME");
-  }
-  if (line.decode && (line.best || line.header)) {
-    refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
-  }
-  if (line.force && !line.decode) {
-    refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");
-  }
-  if (line.output_dir.empty() && line.output_dir_given) {
-    refuse(line, "mivo: -O needs a folder");
-  }
-  check_picture(line);
+  refuse(line, option_fault(line));
   return line;
 }
 

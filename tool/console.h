@@ -29,6 +29,16 @@ inline constexpr char image_damaged[] = "画像ファイルが壊れています
 inline constexpr char image_too_large[] = "画像が大きすぎます\n";
 // A kind of picture file that the stage does not read.
 inline constexpr char image_not_supported[] = "未対応の画像形式です\n";
+// A stream in pieces (--piece, --band): after the compression, the pieces,
+// their size, and the bytes they add to the stream without them.
+inline constexpr char pieces[] = "分割: ";
+inline constexpr char done_pieces[] = "完了 %u x %u byte %s byte(%s%%)\n";
+// A band whose bytes are no multiple of 8.
+inline constexpr char band_refused[] = "帯の行数が合いません\n";
+// The font stage (--font): a file that FreeType cannot read, and a font
+// it reads that cannot become the tables asked for.
+inline constexpr char not_a_font[] = "フォントファイルではありません\n";
+inline constexpr char font_failed[] = "フォントが変換できません\n";
 }  // namespace text
 
 // UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the

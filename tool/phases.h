@@ -4,9 +4,12 @@
 #ifndef MIVO_PHASES_H
 #define MIVO_PHASES_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "font.h"
 #include "header.h"
 #include "image.h"
 #include "output_file.h"
@@ -43,6 +46,27 @@ struct PackOptions {
   bool image = false;
   mivo::image::Options picture;
   bool preview = false;
+  // With `piece` (bytes) or `band_rows` (rows of the picture, which give
+  // the piece's bytes once it is converted), the input is packed whole in
+  // memory in pieces that each decode alone, by mivo_encode_pieces or
+  // mivo_encode_pieces_best as `best` says, and NAME.h gives the offsets.
+  // A band whose bytes are no multiple of 8 fails the conversion.
+  bool best = false;
+  std::uint32_t piece = 0;
+  std::uint32_t band_rows = 0;
+  // With `font`, NAME is a font: the font phase comes first, its bitmap is
+  // packed in place of the file's bytes, and NAME.h is the font's header
+  // (`header` stays false), written once NAME.dec stands; with `text_file`
+  // set, the characters are that file's, else `chars`, or 32 to 126 when
+  // that is empty. The bitmap is packed in pieces of `piece` bytes, or
+  // kDefaultPiece when that is 0, unless `font_raw`.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  std::string text_file;
+  bool font_raw = false;
+  // The font's header, made by the font phase.
+  std::string font_header;
 };
 
 // The three phases; false when one failed, and then the later ones did not

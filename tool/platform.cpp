@@ -143,6 +143,16 @@ FileId id_of(std::FILE* file) { return id_of(handle_of(file)); }
 
 unsigned permissions_of(std::FILE* /*file*/) { return 0666; }
 
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  const HANDLE handle = handle_of(file);
+  LARGE_INTEGER bytes = {};
+  if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &bytes) == FALSE) {
+    return false;
+  }
+  size = std::uint64_t(bytes.QuadPart);
+  return true;
+}
+
 FileId id_of(const std::string& name) {
   std::wstring wide;
   if (!widen(name, wide)) {
@@ -303,6 +313,15 @@ unsigned permissions_of(std::FILE* file) {
   return fstat(fileno(file), &info) == 0 ? unsigned(info.st_mode) & 0777u : 0666u;
 }
 
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  struct stat info = {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  size = std::uint64_t(info.st_size);
+  return true;
+}
+
 FileId id_of(const std::string& name) {
   struct stat info = {};
   FileId id;
@@ -343,10 +362,16 @@ bool rename_over(const std::string& from, const std::string& to, std::string& re
 }
 
 bool rename_new(const std::string& from, const std::string& to, std::string& reason) {
-  // A second name, which cannot replace anything, then the first one goes.
+  // A second name, which cannot replace anything, then the first one goes;
+  // if it cannot, the second goes again, so that the caller, told of the
+  // failure, removes the one file under its first name.
   if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return true;
+    if (unlink(from.c_str()) == 0) {
+      return true;
+    }
+    reason = errno_reason();
+    unlink(to.c_str());
+    return false;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
     reason = errno_reason();

@@ -41,6 +41,9 @@ std::FILE* open_to_read(const std::string& name, std::string& reason);
 // the system has none) of an open file.
 FileId id_of(std::FILE* file);
 unsigned permissions_of(std::FILE* file);
+// The size of an open regular file; false for anything else (a pipe, a
+// device), whose size only reading it tells.
+bool regular_size(std::FILE* file, std::uint64_t& size);
 // The identity of the file `name` names, not known when there is none.
 FileId id_of(const std::string& name);
 
@@ -54,7 +57,8 @@ std::FILE* create_new(const std::string& name, bool text, unsigned permissions, 
 bool keep(std::FILE* file, std::string& reason);
 
 // Gives the file `from` the name `to`, replacing a file of that name
-// (rename_over) or failing when one stands there (rename_new).
+// (rename_over) or failing when one stands there (rename_new). On failure
+// `from` keeps its name and `to` is as it was.
 bool rename_over(const std::string& from, const std::string& to, std::string& reason);
 bool rename_new(const std::string& from, const std::string& to, std::string& reason);
 

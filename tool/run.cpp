@@ -29,15 +29,24 @@ bool run_names(const CommandLine& line) {
   options.image = line.image;
   options.picture = line.picture;
   options.preview = line.preview;
-  const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
+  options.best = line.best;
+  options.piece = line.piece;
+  options.band_rows = line.band;
+  options.font = line.font;
+  options.font_size = line.font_size;
+  options.chars = line.chars;
+  options.text_file = line.text_given ? line.text_file : "";
+  options.font_raw = line.font_raw;
+  const OutputFile::Older older =
+      line.force ? OutputFile::Older::overwrite : OutputFile::Older::keep;
   bool all_done = true;
   for (const Argument& name : line.names) {
     if (several) {
       lines.name(name.text);
     }
-    const char* const start = line.decode  ? text::decompressing
-                              : line.image ? text::converting
-                                           : text::compressing;
+    const char* const start = line.decode               ? text::decompressing
+                              : line.image || line.font ? text::converting
+                                                        : text::compressing;
     bool done = false;
     if (!name.intact) {
       lines.begin(start);

@@ -4,7 +4,9 @@
 # with --best where asked, in the build tree; nothing again when nothing changed;
 # only a changed input again, or one whose options changed; all of them
 # again when the tool changed; a clear configure error for two inputs of
-# one name, for a picture's options without IMAGE and for a missing tool;
+# one name, for a picture's options without IMAGE, for a band without IMAGE
+# or beside a piece, for a font's characters without FONT, and for a
+# missing tool; a font's text is an input of it;
 # a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -16,7 +18,7 @@ set(log ${src}/runs.log)
 function(configure build variant)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${build} -G ${GENERATOR}
       -DMIVO_SOURCE_DIR=${MIVO_SOURCE_DIR} -DFAKE_TOOL=${tool} -DVARIANT=${variant}
-      -DPICTURE_THRESHOLD=100 ${ARGN}
+      -DPICTURE_THRESHOLD=100 -DPIECE=64 ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(configured ${rc} PARENT_SCOPE)
   # CMake wraps its messages: the words are compared, not the lines.
@@ -63,7 +65,9 @@ set(at "${bin}/listing")
 set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
   "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
   "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png"
-  "${at} -q --image=mono-rows --threshold=auto --alpha --background=#FFFFFF -- g.png")
+  "${at} -q --image=mono-rows --threshold=auto --alpha --background=#FFFFFF -- g.png"
+  "${at} -q --piece=64 --header -- p.bin" "${at} -q --image=rgb565 --band=8 -- b.png"
+  "${at} -q --font=8px --text=${src}/words.txt -- t.ttf")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -71,6 +75,9 @@ if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQ
    OR NOT plain STREQUAL "${at}/c.bin.txt" OR NOT assets_HEADERS STREQUAL "")
   message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain} "
     "assets_HEADERS=${assets_HEADERS}")
+endif()
+if(NOT fonted_HEADERS STREQUAL "${at}/t.ttf.h")
+  message(FATAL_ERROR "the rule gave the font fonted_HEADERS=${fonted_HEADERS}")
 endif()
 if(NOT headed STREQUAL "${at}/d.bin.txt" OR NOT headed_HEADERS STREQUAL "${at}/d.bin.h"
    OR NOT named_HEADERS STREQUAL "${at}/e.bin.h" OR NOT picture_HEADERS STREQUAL "${at}/f.png.h")
@@ -94,6 +101,10 @@ expect_runs("a build with nothing changed")
 file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
 expect_runs("a build after one input changed" "${at} -q --best -- b.bin")
+# A font's text is an input of it.
+file(APPEND ${src}/words.txt "え\n")
+build(${bin})
+expect_runs("a build after a font's text changed" "${at} -q --font=8px --text=${src}/words.txt -- t.ttf")
 
 # New options for one picture: that one again, and only with them.
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
@@ -103,12 +114,16 @@ expect_runs("a build after a picture's options changed"
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
 build(${bin})
 expect_runs("a build after configuring the same options again")
+configure(${bin} rules -DPICTURE_THRESHOLD=60 -DPIECE=128)
+build(${bin})
+expect_runs("a build after the piece changed" "${at} -q --piece=128 --header -- p.bin")
 
 # The tool's time stamp stands for a new build of it.
 execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
 file(TOUCH ${tool})
 build(${bin})
 string(REPLACE "threshold=100" "threshold=60" all_runs "${all_runs}")
+string(REPLACE "piece=64" "piece=128" all_runs "${all_runs}")
 expect_runs("a build after the tool changed" ${all_runs})
 
 # A header that went missing is made again.
@@ -127,6 +142,18 @@ endif()
 configure(${WORK_DIR}/alpha-of-sixteen alpha-of-sixteen)
 if(configured EQUAL 0 OR NOT output MATCHES "ALPHA takes 1 \\(a mask\\) or 8")
   message(FATAL_ERROR "ALPHA 16 was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/band-without-image band-without-image)
+if(configured EQUAL 0 OR NOT output MATCHES "BAND counts the rows of a picture, and needs IMAGE")
+  message(FATAL_ERROR "BAND without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/font-options font-options)
+if(configured EQUAL 0 OR NOT output MATCHES "CHARS, TEXT and FONT_RAW need FONT <size>")
+  message(FATAL_ERROR "CHARS without FONT was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/piece-and-band piece-and-band)
+if(configured EQUAL 0 OR NOT output MATCHES "PIECE and BAND both say the pieces")
+  message(FATAL_ERROR "PIECE with BAND was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/two-named two-named)
 if(configured EQUAL 0 OR NOT output MATCHES "NAME logo names the array of one input")

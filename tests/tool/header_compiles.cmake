@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Packs an empty asset, one whose stream fills whole lines of the listing
-# (named with --name) and a bitmap with --header, then builds
+# (named with --name), a bitmap with --header, and that bitmap and a
+# stream above 64 KiB in pieces, then builds
 # header_check.c around their headers and plain listings as C99 and as
 # C++11 with -pedantic -Werror, the arrays placed by MIVO_ARRAY_ATTRIBUTES,
 # runs each build and compares what it wrote with the tool's streams and
@@ -30,6 +31,13 @@ file(WRITE ${WORK_DIR}/line.bin "abcdefghijklmn")
 file(COPY_FILE ${ASSET} ${WORK_DIR}/splash.bmp)
 run(${MIVO} -q --header empty.bin splash.bmp)
 run(${MIVO} -q --name logo line.bin)
+# In pieces: a stream under 64 KiB with uint16_t offsets, and one above it,
+# letters and digits that hardly repeat, with uint32_t ones.
+file(COPY_FILE ${ASSET} ${WORK_DIR}/pieces.bmp)
+string(RANDOM LENGTH 70000 RANDOM_SEED 5 letters)
+file(WRITE ${WORK_DIR}/big.bin "${letters}")
+run(${MIVO} -q --header --piece=64 pieces.bmp)
+run(${MIVO} -q --header --piece=4096 big.bin)
 if(NOT output STREQUAL "")
   message(FATAL_ERROR "a quiet run printed: ${output}")
 endif()
@@ -45,11 +53,12 @@ foreach(language c c++)
   file(REMOVE ${WORK_DIR}/check)
   run(${compile} -pedantic -Wall -Wextra -Werror -I. -o check ${check})
   run(${WORK_DIR}/check)
-  if(NOT output STREQUAL "0 14 ${splash_size}\n")
+  math(EXPR splash_pieces "(${splash_size} + 63) / 64")
+  if(NOT output STREQUAL "0 14 ${splash_size} ${splash_pieces} 2 18 4\n")
     message(FATAL_ERROR "${language}: the decoded sizes read ${output}")
   endif()
   foreach(pair empty:empty.bin line:line.bin splash:splash.bmp plain_empty:empty.bin
-          plain_splash:splash.bmp)
+          plain_splash:splash.bmp pieces:pieces.bmp big:big.bin)
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 out)
     list(GET pair 1 asset)

@@ -138,16 +138,54 @@ TEST(Header, AChosenNameMustCompileAfterAnyStandardHeader) {
   }
 }
 
-// The header is its start, the listing's entries and its end: sizes and
-// extra lines as given, an empty stream an array of one uncounted 0.
+// The names C17 and C23 add beyond C99, those glibc brings into every C++
+// program, and names whose macros would be a standard one are refused;
+// file names like them get the prefix, and names near them stay free.
+TEST(Header, ANameIsRefusedWhereItOrAMacroOfItMeetsAStandardOrPosixName) {
+  const std::string library = "the standard C headers or a compiler define it";
+  for (const char* name : {"sig_atomic_t",   "noreturn",   "math_errhandling",
+                           "roundeven",      "roundevenf", "fadd",
+                           "f32addf64",      "dsqrtl",     "sinf128",
+                           "lgammaf_r",      "gmtime_r",   "femode_t",
+                           "DEC_NAN",        "select",     "NSIG",
+                           "CLOCK_REALTIME", "BIG_ENDIAN", "pthread_t",
+                           "REG_RIP",        "SA_RESTART", "std",
+                           "getpid",         "optarg"}) {
+    EXPECT_EQ(refusal_of(name), library) << name;
+  }
+  const struct {
+    const char* name;
+    const char* macro;
+  } derived[] = {{"INT8", "INT8_WIDTH"},           {"CHAR", "CHAR_WIDTH"},
+                 {"UINT", "UINT_WIDTH"},           {"LONG", "LONG_WIDTH"},
+                 {"SIZE", "SIZE_WIDTH"},           {"UINTPTR", "UINTPTR_WIDTH"},
+                 {"INT_FAST8", "INT_FAST8_WIDTH"}, {"WINT", "WINT_WIDTH"}};
+  for (const auto& d : derived) {
+    EXPECT_EQ(refusal_of(d.name), "the header would define " + std::string(d.macro) +
+                                      ", which the standard C headers define")
+        << d.name;
+    EXPECT_EQ(array_name_for(d.name), "asset_" + std::string(d.name));
+  }
+  for (const char* good : {"clock_face", "signature", "selection", "tower", "INT8_icon", "Char",
+                           "size_font", "logo_WIDTH", "getter"}) {
+    EXPECT_EQ(refusal_of(good), "") << good;
+    EXPECT_EQ(array_name_for(good), good);
+  }
+}
+
+// The header is its start, the listing's entries and its end: sizes,
+// the in-place margin (here the byte by which the stream is longer than
+// its output) and extra lines as given, an empty stream an array of one
+// uncounted 0.
 TEST(Header, WholeTextOfAStream) {
   const std::uint8_t stream[] = {0xc2, 0x00};
-  HeaderOptions options{"logo", 1, {"#define logo_WIDTH 8u", "/* layout: rows */"}};
+  HeaderOptions options{"logo", 1, {"#define logo_WIDTH 8u", "/* layout: rows */"}, {}};
   const std::string header = header_text(options, stream, sizeof stream);
   EXPECT_EQ(header,
             "/* logo: 2 bytes packed by mivo, 1 unpacked. */\n"
             "#ifndef MIVO_ASSET_logo_H\n#define MIVO_ASSET_logo_H\n\n"
             "#define logo_SIZE 2u\n#define logo_DECODED_SIZE 1u\n"
+            "#define logo_INPLACE_MARGIN 1u\n"
             "#define logo_WIDTH 8u\n/* layout: rows */\n\n"
             "/* Defined before this header, it places the array: PROGMEM on AVR. */\n"
             "#ifndef MIVO_ARRAY_ATTRIBUTES\n#define MIVO_ARRAY_ATTRIBUTES\n#endif\n\n"

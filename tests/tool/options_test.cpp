@@ -198,7 +198,7 @@ const OptionRun kRuns[] = {
      grew("a.bin", kAbcGrew.c_str()),
      with(with(kAbcIn, packed_abc("out/a.bin")),
           {{"out/a.bin.h",
-            text_mode(header_text({"a_bin", 3, {}}, encode(to_bytes("abc")).data(), 4))}})},
+            text_mode(header_text({"a_bin", 3, {}, {}}, encode(to_bytes("abc")).data(), 4))}})},
     {"OutputFolderJoinedQuietAfterDoubleDash",
      {"-Oout", "-q", "--", "-a"},
      {{"-a", "abc"}, {"out/", ""}},

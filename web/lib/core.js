@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // mivo's calls on Uint8Arrays, over the WebAssembly module that holds the
-// codec and the tool's own listing and header writers. This file is the
-// body of both the npm package's ES module and the page's script (a page
-// opened from a folder cannot load modules), so it neither imports nor
-// exports: each of the two wraps it.
+// codec, the tool's own listing and header writers and its reading of its
+// options. This file is the body of the npm package's ES module, of the
+// page's script and of the page's worker (a page opened from a folder
+// cannot load modules), so it neither imports nor exports: each wraps it.
+// mivoBind's `api` is the package's one list of exports.
 
 // The module's imports are the C++ library's ways out when memory runs
 // out, which end the call, and the note that memory grew, which needs no
@@ -25,9 +26,9 @@ function mivoImports(module) {
   return imports;
 }
 
-// The calls of the module compiled from `wasm` (its bytes).
+// The calls of the module `wasm`: its bytes, or the module compiled.
 async function mivoInstantiate(wasm) {
-  const module = await WebAssembly.compile(wasm);
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
   const instance = await WebAssembly.instantiate(module, mivoImports(module));
   return mivoBind(instance.exports);
 }
@@ -55,32 +56,204 @@ function mivoBind(w) {
       w.mivo_web_free(address);
     }
   }
-  const withString = (string, call) => withCopy(utf8.encode(`${string}\0`), call);
+  // A string goes over whole, with its length: a NUL in it is one more
+  // character, as it is to JavaScript.
+  function withString(string, call) {
+    const bytes = utf8.encode(string);
+    return withCopy(bytes, (address) => call(address, bytes.length));
+  }
 
+  // What the arguments of a call must be. Each check gives back the value
+  // it was given, or throws: a TypeError for a value of the wrong type, a
+  // RangeError for one the tool refuses, in the tool's words.
   function bytesOf(input, what) {
     if (!(input instanceof Uint8Array)) {
       throw new TypeError(`mivo: ${what} must be a Uint8Array`);
     }
     return input;
   }
+  function optionsOf(options, what, names) {
+    if (options === undefined) {
+      return {};
+    }
+    if (options === null || typeof options !== "object" || Array.isArray(options)) {
+      throw new TypeError(`mivo: the options of ${what} must be an object`);
+    }
+    for (const name of Object.keys(options)) {
+      if (!names.includes(name)) {
+        throw new TypeError(`mivo: ${what} takes no option '${name}'; it takes ${names.join(", ")}`);
+      }
+    }
+    return options;
+  }
+  function typed(value, type, what) {
+    if (value !== undefined && typeof value !== type) {
+      throw new TypeError(`mivo: ${what} must be a ${type}, not ${typeof value}`);
+    }
+    return value;
+  }
+  function stringOf(value, what) {
+    if (typeof value !== "string") {
+      throw new TypeError(`mivo: ${what} must be a string, not ${typeof value}`);
+    }
+    return value;
+  }
+  // A whole number from 0 to `most`.
+  function count(value, what, most) {
+    if (typeof value !== "number") {
+      throw new TypeError(`mivo: ${what} must be a number, not ${typeof value}`);
+    }
+    if (!Number.isInteger(value) || value < 0 || value > most) {
+      throw new RangeError(`mivo: ${what} must be a whole number from 0 to ${most}, not ${value}`);
+    }
+    return value;
+  }
 
-  function encode(input, options = {}) {
+  // The tool's line that refuses the command line `args`, or "".
+  function refusalOfArguments(args) {
+    const parts = args.map((arg) => utf8.encode(arg));
+    const all = new Uint8Array(parts.reduce((n, part) => n + 4 + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      new DataView(all.buffer).setUint32(at, part.length, true);
+      all.set(part, at + 4);
+      at += 4 + part.length;
+    }
+    withCopy(all, (address) => w.mivo_web_refuse_options(address, all.length));
+    return resultText();
+  }
+  function refuseArguments(args) {
+    const refusal = refusalOfArguments(args);
+    if (refusal !== "") {
+      throw new RangeError(refusal);
+    }
+  }
+
+  // The options of pack, and of the picture stage, as the tool's
+  // arguments, each of its type.
+  const pictureOptions = ["threshold", "invert", "dither", "alpha", "background"];
+  const packOptions = ["best", "name", "piece", "image", ...pictureOptions, "band", "file"];
+  function pictureArguments(options) {
+    if (options.threshold !== "auto") {
+      typed(options.threshold, "number", "threshold");
+    }
+    typed(options.invert, "boolean", "invert");
+    typed(options.dither, "boolean", "dither");
+    const alpha = alphaArgument(options.alpha);
+    typed(options.background, "string", "background");
+    return [
+      ...(options.threshold === undefined ? [] : [`--threshold=${options.threshold}`]),
+      ...(options.invert ? ["--invert"] : []),
+      ...(options.dither ? ["--dither"] : []),
+      ...(alpha === undefined ? [] : [alpha]),
+      ...(options.background === undefined ? [] : [`--background=${options.background}`]),
+    ];
+  }
+  // options.alpha as the tool's argument: true for --alpha, a number of
+  // bits a pixel for --alpha=N (1 or 8), false or nothing for none.
+  function alphaArgument(alpha) {
+    if (alpha === undefined || alpha === false) {
+      return undefined;
+    }
+    if (alpha === true) {
+      return "--alpha";
+    }
+    typed(alpha, "number", "alpha");
+    return `--alpha=${alpha}`;
+  }
+  // A palette of 0xRRGGBB colours, as image() gives it, of at most 256.
+  function paletteOf(palette) {
+    if (palette === undefined) {
+      return undefined;
+    }
+    if (!Array.isArray(palette)) {
+      throw new TypeError("mivo: palette must be an array of 0xRRGGBB numbers");
+    }
+    count(palette.length, "the palette's length", 256);
+    palette.forEach((colour) => count(colour, "a palette colour", 0xffffff));
+    return palette;
+  }
+  function packArguments(options, files) {
+    typed(options.best, "boolean", "best");
+    typed(options.name, "string", "name");
+    typed(options.image, "string", "image");
+    typed(options.file, "string", "file");
+    typed(options.piece, "number", "piece");
+    typed(options.band, "number", "band");
+    return [
+      ...(options.best ? ["--best"] : []),
+      "--header",
+      ...(options.name === undefined ? [] : [`--name=${options.name}`]),
+      ...(options.piece === undefined ? [] : [`--piece=${options.piece}`]),
+      ...(options.image === undefined ? [] : [`--image=${options.image}`]),
+      ...pictureArguments(options),
+      ...(options.band === undefined ? [] : [`--band=${options.band}`]),
+      ...Array(files).fill("NAME"),
+    ];
+  }
+
+  function optionsRefusal(options, files = 1) {
+    const given = optionsOf(options, "pack", packOptions);
+    return refusalOfArguments(packArguments(given, count(files, "files", 0xffff)));
+  }
+
+  function encode(input, options) {
     const bytes = bytesOf(input, "the input");
-    const ok = withCopy(bytes, (address) =>
-      w.mivo_web_encode(address, bytes.length, options.best ? 1 : 0),
-    );
+    const best = typed(optionsOf(options, "encode", ["best"]).best, "boolean", "best");
+    const ok = withCopy(bytes, (address) => w.mivo_web_encode(address, bytes.length, best ? 1 : 0));
     if (!ok) {
       throw new RangeError("mivo: the input is too long for one stream");
     }
     return resultBytes();
   }
 
-  // A stream of n bytes decodes to at most 8 n; most to far fewer, and a
-  // guess that falls short costs a second pass.
-  function decode(stream, options = {}) {
+  // The stream in pieces that each decode alone, as --piece writes it,
+  // and their offsets, the stream's size last; `bandRows` only for the
+  // header, as --band gave the piece.
+  function pieces(input, options) {
+    const bytes = bytesOf(input, "the input");
+    const given = optionsOf(options, "pieces", ["piece", "bandRows", "best"]);
+    const piece = typed(given.piece, "number", "piece");
+    if (piece === undefined) {
+      throw new TypeError("mivo: pieces needs the option 'piece'");
+    }
+    refuseArguments([`--piece=${piece}`, "NAME"]);
+    const bandRows = given.bandRows === undefined ? 0 : count(given.bandRows, "bandRows", 2 ** 31 - 1);
+    const best = typed(given.best, "boolean", "best");
+    const ok = withCopy(bytes, (address) =>
+      w.mivo_web_encode_pieces(address, bytes.length, piece, bandRows, best ? 1 : 0),
+    );
+    if (!ok) {
+      throw new RangeError("mivo: the input is too long for one stream");
+    }
+    const offsets = new Uint32Array(w.mivo_web_pieces() + 1);
+    offsets.forEach((_, k) => {
+      offsets[k] = w.mivo_web_offset(k);
+    });
+    return { stream: resultBytes(), offsets, pieceSize: piece, bandRows: given.bandRows };
+  }
+
+  // The piece of a band of `rows` rows of a width x height picture in the
+  // layout, as --band gives it; the tool's reason when its bytes are no
+  // multiple of 8.
+  function bandPiece(layout, width, height, rows) {
+    typed(rows, "number", "rows");
+    refuseArguments([`--image=${stringOf(layout, "the layout")}`, `--band=${rows}`, "NAME"]);
+    count(width, "width", maxSide);
+    count(height, "height", maxSide);
+    const piece = w.mivo_web_band_piece(layoutIndex(layout), width, height, rows) >>> 0;
+    if (piece === 0) {
+      throw new RangeError(`mivo: ${resultText()}`);
+    }
+    return piece;
+  }
+
+  // The stream is decoded into as many bytes as it gives, found by a
+  // first pass, unless `size` says how many to try first.
+  function decode(stream, options) {
     const bytes = bytesOf(stream, "the stream");
-    const expected =
-      options.size === undefined ? Math.min(4 * bytes.length, 0x7fffffff) : options.size;
+    const { size } = optionsOf(options, "decode", ["size"]);
+    const expected = size === undefined ? 0xffffffff : count(size, "size", 0xfffffffe);
     if (!withCopy(bytes, (address) => w.mivo_web_decode(address, bytes.length, expected))) {
       throw new RangeError("mivo: the stream is too long to decode in one piece");
     }
@@ -94,33 +267,76 @@ function mivoBind(w) {
   }
 
   function arrayName(fileName) {
-    withString(fileName, (address) => w.mivo_web_array_name(address));
+    withString(stringOf(fileName, "the file's name"), (address, n) => w.mivo_web_array_name(address, n));
     return resultText();
   }
 
   // The tool's line that refuses `name` for --name, or "".
-  function refusalOf(name) {
-    withString(name, (address) => w.mivo_web_refuse_name(address));
-    return resultText();
-  }
+  const refusalOf = (name) => refusalOfArguments([`--name=${stringOf(name, "the name")}`, "NAME"]);
 
   const isArrayName = (name) => refusalOf(name) === "";
 
-  function checkedArrayName(name) {
-    const refusal = refusalOf(name);
-    if (refusal !== "") {
-      throw new Error(refusal);
-    }
-    return name;
+  // The layouts of the picture stage, by their names on the command line.
+  const layouts = [];
+  while (w.mivo_web_layout_name(layouts.length)) {
+    layouts.push(resultText());
+  }
+  Object.freeze(layouts);
+  function layoutIndex(name) {
+    refuseArguments([`--image=${stringOf(name, "the layout")}`, "NAME"]);
+    return layouts.indexOf(name);
   }
 
-  function header(stream, options) {
+  // The largest picture the stage converts or draws.
+  const maxSide = w.mivo_web_max_side() >>> 0;
+  const maxPixels = w.mivo_web_max_pixels() >>> 0;
+
+  // NAME.h of the stream into the module's result.
+  function headerInto(stream, options) {
     const bytes = bytesOf(stream, "the stream");
-    const array = checkedArrayName(options.array);
-    const decodedSize = options.decodedSize === undefined ? decode(bytes).length : options.decodedSize;
-    const picture = options.picture;
+    const given = optionsOf(options, "header", ["array", "decodedSize", "picture", "pieces"]);
+    const array = stringOf(given.array, "the array's name");
+    refuseArguments([`--name=${array}`, "NAME"]);
+    const decodedSize =
+      given.decodedSize === undefined
+        ? decode(bytes).length
+        : count(given.decodedSize, "decodedSize", 0xffffffff);
+    const picture =
+      given.picture === undefined
+        ? undefined
+        : optionsOf(given.picture, "header's picture", [
+            "layout",
+            "width",
+            "height",
+            ...pictureOptions,
+            "usedThreshold",
+            "palette",
+          ]);
+    if (picture) {
+      refuseArguments([`--image=${stringOf(picture.layout, "the layout")}`, ...pictureArguments(picture), "NAME"]);
+      count(picture.width, "width", maxSide);
+      count(picture.height, "height", maxSide);
+      if (picture.usedThreshold !== undefined) {
+        count(picture.usedThreshold, "usedThreshold", 255);
+      }
+      paletteOf(picture.palette);
+    }
+    // The pieces the header names, as pieces() gave them, or none.
+    const cut = given.pieces;
+    if (cut !== undefined && (cut === null || typeof cut !== "object" || !(cut.offsets instanceof Uint32Array))) {
+      throw new TypeError("mivo: the header's pieces must be what pieces() gives");
+    }
+    const offsets = cut ? Uint32Array.from(cut.offsets) : new Uint32Array(0);
+    withCopy(new Uint8Array(offsets.buffer), (address) =>
+      w.mivo_web_set_pieces(
+        address,
+        offsets.length,
+        cut ? count(cut.pieceSize, "pieceSize", 2 ** 31 - 1) : 0,
+        cut && cut.bandRows ? count(cut.bandRows, "bandRows", 2 ** 31 - 1) : 0,
+      ),
+    );
     withCopy(bytes, (address) =>
-      withString(array, (name) =>
+      withString(array, (name, length) =>
         picture
           ? withCopy(paletteBytes(picture.palette), (colours) =>
               w.mivo_web_picture_header(
@@ -128,9 +344,10 @@ function mivoBind(w) {
                 bytes.length,
                 decodedSize,
                 name,
+                length,
                 picture.width,
                 picture.height,
-                layoutIndex(picture.layout),
+                layouts.indexOf(picture.layout),
                 thresholdOf(picture),
                 flagsOf(picture),
                 backgroundOf(picture),
@@ -140,12 +357,15 @@ function mivoBind(w) {
                     : thresholdOf(picture)
                   : picture.usedThreshold,
                 colours,
-                (picture.palette || []).length,
+                picture.palette === undefined ? 0 : picture.palette.length,
               ),
             )
-          : w.mivo_web_header(address, bytes.length, decodedSize, name),
+          : w.mivo_web_header(address, bytes.length, decodedSize, name, length),
       ),
     );
+  }
+  function header(stream, options) {
+    headerInto(stream, options);
     return resultText();
   }
 
@@ -165,11 +385,11 @@ function mivoBind(w) {
 
   // The options as the module takes them: the threshold, -1 for "auto";
   // --invert, --dither, --alpha and --alpha=8 as flags; the background as
-  // 0xRRGGBB from the names --background takes.
+  // 0xRRGGBB from the names --background takes (the tool's reading of the
+  // options has refused any other).
   const thresholdOf = (options) =>
     options.threshold === undefined ? 128 : options.threshold === "auto" ? -1 : options.threshold;
-  const alphaOf = (options) =>
-    options.alpha === 8 || options.alpha === "8" ? 8 : options.alpha ? 1 : 0;
+  const alphaOf = (options) => (options.alpha === 8 ? 8 : options.alpha ? 1 : 0);
   const flagsOf = (options) =>
     (options.invert ? 1 : 0) +
     (options.dither ? 2 : 0) +
@@ -179,9 +399,9 @@ function mivoBind(w) {
     if (options.background === undefined) {
       return 0;
     }
-    const colour = withString(options.background, (address) => w.mivo_web_colour(address));
+    const colour = withString(options.background, (address, n) => w.mivo_web_colour(address, n));
     if (colour < 0) {
-      throw new Error(
+      throw new RangeError(
         `mivo: --background takes white, black or #RRGGBB, not '${options.background}'`,
       );
     }
@@ -196,18 +416,6 @@ function mivoBind(w) {
     return new Uint8Array(words.buffer);
   }
 
-  // The layouts of the picture stage, by their names on the command line.
-  const layouts = [];
-  while (w.mivo_web_layout_name(layouts.length)) {
-    layouts.push(resultText());
-  }
-  function layoutIndex(name) {
-    const index = layouts.indexOf(name);
-    if (index < 0) {
-      throw new Error(`mivo: no layout is named '${name}'; the layouts: ${layouts.join(", ")}`);
-    }
-    return index;
-  }
   function imageError(error, file = new Uint8Array(0)) {
     withCopy(file, (address) => w.mivo_web_image_message(error, address, file.length));
     return new Error(`mivo: ${resultText()}`);
@@ -218,15 +426,16 @@ function mivoBind(w) {
   // with the threshold it took and an indexed layout's palette.
   function image(file, options) {
     const bytes = bytesOf(file, "the picture");
-    const layout = layoutIndex(options.layout);
-    const background = backgroundOf(options);
+    const given = optionsOf(options, "image", ["layout", ...pictureOptions]);
+    refuseArguments([`--image=${stringOf(given.layout, "the layout")}`, ...pictureArguments(given), "NAME"]);
+    const background = backgroundOf(given);
     const error = withCopy(bytes, (address) =>
       w.mivo_web_convert(
         address,
         bytes.length,
-        layout,
-        thresholdOf(options),
-        flagsOf(options),
+        layouts.indexOf(given.layout),
+        thresholdOf(given),
+        flagsOf(given),
         background,
       ),
     );
@@ -261,27 +470,44 @@ function mivoBind(w) {
   }
 
   // The bytes a width x height picture takes in the layout, with the alpha
-  // plane of options.alpha.
-  const convertedSize = (layout, width, height, options = {}) =>
-    w.mivo_web_converted_size(layoutIndex(layout), width, height, alphaOf(options)) >>> 0;
+  // plane of options.alpha; no side is longer than maxSide, so the count
+  // fits.
+  function convertedSize(layout, width, height, options) {
+    const index = layoutIndex(layout);
+    const { alpha } = optionsOf(options, "convertedSize", ["alpha"]);
+    alphaArgument(alpha);
+    return (
+      w.mivo_web_converted_size(
+        index,
+        count(width, "width", maxSide),
+        count(height, "height", maxSide),
+        alphaOf({ alpha }),
+      ) >>> 0
+    );
+  }
 
   // What a display shows for `bytes` of a picture in a layout (with its
   // alpha plane and palette, as image() gave them), as 8-bit RGBA, rows
   // top to bottom: what --preview draws.
   function draw(bytes, options) {
     const data = bytesOf(bytes, "the bytes");
-    const layout = layoutIndex(options.layout);
+    const given = optionsOf(options, "draw", ["layout", "width", "height", "alpha", "palette"]);
+    const layout = layoutIndex(given.layout);
+    const width = count(given.width, "width", maxSide);
+    const height = count(given.height, "height", maxSide);
+    alphaArgument(given.alpha);
+    const palette = paletteOf(given.palette);
     const error = withCopy(data, (address) =>
-      withCopy(paletteBytes(options.palette), (colours) =>
+      withCopy(paletteBytes(palette), (colours) =>
         w.mivo_web_draw(
           address,
           data.length,
-          options.width,
-          options.height,
+          width,
+          height,
           layout,
-          flagsOf(options),
+          flagsOf({ alpha: given.alpha }),
           colours,
-          (options.palette || []).length,
+          palette === undefined ? 0 : palette.length,
         ),
       ),
     );
@@ -291,36 +517,54 @@ function mivoBind(w) {
     return new Uint8ClampedArray(resultBytes().buffer);
   }
 
-  // All that `mivo --header [--best] [--name=IDENT] [--image=LAYOUT ...]
-  // FILE` writes for the bytes of FILE, and whether the stream decodes to
-  // what was packed again.
-  function pack(file, options = {}) {
-    const picture = options.image ? image(file, { ...options, layout: options.image }) : undefined;
-    const bytes = picture ? picture.bytes : bytesOf(file, "the input");
-    const array =
-      options.name !== undefined && options.name !== ""
-        ? checkedArrayName(options.name)
-        : arrayName(options.file === undefined ? "" : options.file);
-    const stream = encode(bytes, options);
+  // pack, with `progress(phase)` told before each phase ("image",
+  // "encode", "decode", "listing", "header"), and the listing and header
+  // as bytes when `texts` is false.
+  function packWith(file, options, progress, texts) {
+    bytesOf(file, "the input");
+    const given = optionsOf(options, "pack", packOptions);
+    refuseArguments(packArguments(given, 1));
+    progress("image");
+    const picture = given.image === undefined ? undefined : image(file, { ...pick(given, pictureOptions), layout: given.image });
+    const bytes = picture ? picture.bytes : file;
+    const array = given.name !== undefined ? given.name : arrayName(given.file === undefined ? "" : given.file);
+    progress("encode");
+    // --band gives the piece in rows of the picture, as the tool does.
+    const piece =
+      given.band !== undefined ? bandPiece(given.image, picture.width, picture.height, given.band) : given.piece;
+    const cut = piece === undefined ? undefined : pieces(bytes, { piece, bandRows: given.band, best: given.best });
+    const stream = cut ? cut.stream : encode(bytes, { best: given.best });
+    progress("decode");
     const decoded = decode(stream, { size: bytes.length });
-    const roundTrip =
-      decoded.length === bytes.length && decoded.every((byte, i) => byte === bytes[i]);
+    let roundTrip = decoded.length === bytes.length;
+    for (let i = 0; roundTrip && i < bytes.length; ++i) {
+      roundTrip = decoded[i] === bytes[i];
+    }
+    progress("listing");
+    const asText = texts ? resultText : resultBytes;
+    withCopy(stream, (address) => w.mivo_web_listing(address, stream.length));
+    const listed = asText();
+    progress("header");
+    headerInto(stream, {
+      array,
+      decodedSize: bytes.length,
+      picture: picture && {
+        ...pick(given, pictureOptions),
+        layout: given.image,
+        width: picture.width,
+        height: picture.height,
+        usedThreshold: picture.threshold,
+        palette: picture.palette,
+      },
+      pieces: cut,
+    });
     return {
       stream,
       decoded,
       roundTrip,
-      listing: listing(stream),
-      header: header(stream, {
-        array,
-        decodedSize: bytes.length,
-        picture: picture && {
-          ...options,
-          ...picture,
-          layout: options.image,
-          threshold: options.threshold,
-          usedThreshold: picture.threshold,
-        },
-      }),
+      listing: listed,
+      header: asText(),
+      offsets: cut ? cut.offsets : undefined,
       array,
       packed: bytes,
       width: picture ? picture.width : undefined,
@@ -329,19 +573,25 @@ function mivoBind(w) {
       palette: picture ? picture.palette : undefined,
     };
   }
+  const pick = (options, names) =>
+    Object.fromEntries(names.filter((name) => options[name] !== undefined).map((name) => [name, options[name]]));
 
-  // The largest picture the stage converts or draws.
-  const maxSide = w.mivo_web_max_side() >>> 0;
-  const maxPixels = w.mivo_web_max_pixels() >>> 0;
+  // All that `mivo --header [--best] [--name=IDENT] [--image=LAYOUT ...]
+  // FILE` writes for the bytes of FILE, and whether the stream decodes to
+  // what was packed again.
+  const pack = (file, options) => packWith(file, options, () => {}, true);
 
-  return {
+  const api = Object.freeze({
     encode,
+    pieces,
+    bandPiece,
     decode,
     listing,
     header,
     arrayName,
     isArrayName,
     refusalOf,
+    optionsRefusal,
     layouts,
     layoutTakes,
     image,
@@ -351,5 +601,6 @@ function mivoBind(w) {
     maxSide,
     maxPixels,
     pack,
-  };
+  });
+  return { api, packWith };
 }

@@ -48,12 +48,61 @@ test("a picture packs as the tool packs it in every layout and option", async (t
         assert.equal(packed.listing, text(tool.txt));
         assert.equal(packed.header, text(tool.h));
         assert.equal(packed.roundTrip, true);
-        const { bytes, width, height } = mivo.image(picture.bytes, { ...run, layout: run.image });
+        const { image: layout, ...picturing } = run;
+        const { bytes, width, height } = mivo.image(picture.bytes, { ...picturing, layout });
         assert.deepEqual(Buffer.from(bytes), tool.dec);
-        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height, run));
+        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height, { alpha: run.alpha }));
       });
     }
   }
+});
+
+test("pieces and bands pack as the tool packs them", async (t) => {
+  const runs = [
+    ...inputs.map((input) => ({ input, options: { piece: 64 }, args: ["--piece=64"] })),
+    { input: picture, options: { image: "mono-pages", piece: 128 }, args: ["--image=mono-pages", "--piece=128"] },
+    { input: picture, options: { image: "mono-pages", band: 16 }, args: ["--image=mono-pages", "--band=16"] },
+    { input: picture, options: { image: "rgb565", band: 3 }, args: ["--image=rgb565", "--band=3"] },
+  ];
+  for (const best of [false, true]) {
+    for (const { input, options, args } of runs) {
+      const all = [...args, "--header", ...(best ? ["--best"] : [])];
+      await t.test(`${input.name} ${all.join(" ")}`, () => {
+        const tool = runTool(input, all);
+        assert.equal(tool.status, 0, tool.stdout);
+        const packed = mivo.pack(input.bytes, { ...options, best, file: input.name });
+        assert.deepEqual(Buffer.from(packed.stream), tool.enc);
+        assert.equal(packed.header, text(tool.h));
+        assert.equal(packed.roundTrip, true);
+        assert.equal(packed.offsets[packed.offsets.length - 1], packed.stream.length);
+        // Each piece decodes alone to its bytes.
+        const size = Number(/_PIECE_SIZE (\d+)u/.exec(packed.header)[1]);
+        for (let k = 0; k + 1 < packed.offsets.length; ++k) {
+          const piece = packed.stream.subarray(packed.offsets[k], packed.offsets[k + 1]);
+          const bytes = packed.packed.subarray(k * size, (k + 1) * size);
+          assert.deepEqual(Buffer.from(mivo.decode(piece, { size: bytes.length })), Buffer.from(bytes));
+        }
+      });
+    }
+  }
+  // A header of a stream not in pieces names none, whatever was packed before.
+  const plain = mivo.encode(inputs[0].bytes);
+  assert.doesNotMatch(mivo.header(plain, { array: "a" }), /_OFFSETS/);
+});
+
+test("pieces and bands are refused as the tool refuses them", () => {
+  assert.throws(() => mivo.pack(inputs[0].bytes, { piece: 12 }), {
+    message: "mivo: --piece takes a multiple of 8 bytes, not '12'",
+  });
+  assert.throws(() => mivo.pack(inputs[0].bytes, { band: 8 }), {
+    message: "mivo: --band counts the rows of a picture, which needs --image=LAYOUT",
+  });
+  assert.throws(() => mivo.pack(picture.bytes, { image: "mono-pages", band: 8, piece: 8 }), {
+    message: "mivo: --piece and --band both say the pieces; give one",
+  });
+  assert.throws(() => mivo.pack(picture.bytes, { image: "mono-pages", band: 4 }), {
+    message: "mivo: a band of 4 rows is no whole number of 8-row pages; 8 rows work",
+  });
 });
 
 test("draw gives the pixels of the tool's --preview in every layout", () => {
@@ -65,10 +114,11 @@ test("draw gives the pixels of the tool's --preview in every layout", () => {
     const tool = runTool(picture, [...pictureArgs(run), "--preview"]);
     assert.equal(tool.status, 0, tool.stdout);
     const shown = mivo.pixels(new Uint8Array(tool.preview));
-    const { palette } = mivo.image(picture.bytes, { ...run, layout: run.image });
+    const { image: layout, ...picturing } = run;
+    const { palette } = mivo.image(picture.bytes, { ...picturing, layout });
     const drawn = mivo.draw(new Uint8Array(tool.dec), {
-      ...run,
-      layout: run.image,
+      layout,
+      alpha: run.alpha,
       width: shown.width,
       height: shown.height,
       palette,
@@ -77,20 +127,133 @@ test("draw gives the pixels of the tool's --preview in every layout", () => {
   }
 });
 
-test("what is no picture, or options a layout does not take, are refused", () => {
+test("what is no picture, or bytes that do not fit the layout, are refused", () => {
   assert.throws(() => mivo.image(inputs[2].bytes, { layout: "mono-rows" }), {
     message: "mivo: not a PNG, BMP, GIF or JPEG file",
   });
   assert.throws(() => mivo.image(picture.bytes.subarray(0, 100), { layout: "gray4" }), /^Error: mivo: /);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "rgb565", dither: true }), /^Error: mivo: /);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "mono" }), /no layout is named 'mono'/);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "bwr", invert: true }), /^Error: mivo: /);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "gray2", alpha: 1 }), /^Error: mivo: /);
-  assert.throws(
-    () => mivo.image(picture.bytes, { layout: "rgb565", background: "red" }),
-    /--background takes white, black or #RRGGBB, not 'red'/,
-  );
   assert.throws(() => mivo.draw(Uint8Array.of(1, 2), { layout: "gray4", width: 8, height: 8 }), /^Error: mivo: /);
+});
+
+// The tool's first line for `mivo -q --header ARGS one.bin`, which must
+// refuse it.
+function toolRefusal(args) {
+  const tool = runTool(inputs.find((i) => i.name === "one.bin"), args);
+  assert.equal(tool.status, 1, args.join(" "));
+  return tool.stdout.split("\n")[0];
+}
+
+test("options the tool refuses are refused with its line, by pack and by every call that takes them", () => {
+  const one = Uint8Array.of(1);
+  // Each: the tool's arguments, and the package's options of pack.
+  for (const [args, options] of [
+    [["--threshold=100"], { threshold: 100 }],
+    [["--invert"], { invert: true }],
+    [["--dither"], { dither: true }],
+    [["--image=mono-rows", `--threshold=${2 ** 32 + 100}`], { image: "mono-rows", threshold: 2 ** 32 + 100 }],
+    [["--image=mono-rows", "--threshold=256"], { image: "mono-rows", threshold: 256 }],
+    [["--image=mono-rows", "--threshold=-1"], { image: "mono-rows", threshold: -1 }],
+    [["--image=mono-rows", "--threshold=12.5"], { image: "mono-rows", threshold: 12.5 }],
+    [["--image=gray4", "--threshold=100"], { image: "gray4", threshold: 100 }],
+    [["--image=rgb565", "--dither"], { image: "rgb565", dither: true }],
+    [["--image=bwr", "--invert"], { image: "bwr", invert: true }],
+    [["--image=indexed4", "--threshold=100"], { image: "indexed4", threshold: 100 }],
+    [["--image=gray2", "--alpha=1"], { image: "gray2", alpha: 1 }],
+    [["--image=mono-rows", "--alpha=8"], { image: "mono-rows", alpha: 8 }],
+    [["--image=rgb565", "--alpha=16"], { image: "rgb565", alpha: 16 }],
+    [["--image=rgb565", "--background=red"], { image: "rgb565", background: "red" }],
+    [["--image=rgb565", "--alpha=8", "--background=white"], { image: "rgb565", alpha: 8, background: "white" }],
+    [["--background=white"], { background: "white" }],
+    [["--alpha"], { alpha: true }],
+    [["--image=bwr", "--band=8"], { image: "bwr", band: 8 }],
+    [["--image=rgb565", "--alpha", "--band=8"], { image: "rgb565", alpha: true, band: 8 }],
+    [["--image=mono"], { image: "mono" }],
+    [["--image="], { image: "" }],
+    [["--name="], { name: "" }],
+    [["--name=int"], { name: "int" }],
+  ]) {
+    const line = toolRefusal(args);
+    assert.equal(mivo.optionsRefusal(options), line, args.join(" "));
+    assert.throws(() => mivo.pack(one, options), { name: "RangeError", message: line }, args.join(" "));
+    if (options.image !== undefined && options.name === undefined && options.band === undefined) {
+      const { image: layout, ...picturing } = options;
+      assert.throws(() => mivo.image(picture.bytes, { ...picturing, layout }), { name: "RangeError", message: line });
+    }
+  }
+  const unknown = toolRefusal(["--image=mono"]);
+  assert.throws(() => mivo.layoutTakes("mono"), { name: "RangeError", message: unknown });
+  assert.throws(() => mivo.convertedSize("mono", 8, 8), { name: "RangeError", message: unknown });
+  assert.throws(() => mivo.draw(one, { layout: "mono", width: 8, height: 1 }), { name: "RangeError", message: unknown });
+  assert.equal(mivo.optionsRefusal({ name: "logo" }, 2), toolRefusal(["--name=logo", "two.bin"]));
+  assert.equal(mivo.optionsRefusal({ image: "mono-pages", threshold: 0, invert: true, dither: true }), "");
+});
+
+test("an argument of the wrong type, or an option no call takes, is a TypeError", () => {
+  const one = Uint8Array.of(1);
+  for (const [call, message] of [
+    [() => mivo.pack(one, { image: "mono-rows", threshold: "abc" }), /threshold must be a number, not string/],
+    [() => mivo.pack(one, { image: "mono-rows", threshold: "100" }), /threshold must be a number/],
+    [() => mivo.pack(one, { best: "yes" }), /best must be a boolean/],
+    [() => mivo.pack(one, { name: 5 }), /name must be a string/],
+    [() => mivo.pack(one, { tresh: 1 }), /pack takes no option 'tresh'/],
+    [() => mivo.pack(one, "best"), /the options of pack must be an object/],
+    [() => mivo.encode(one, { best: 1 }), /best must be a boolean/],
+    [() => mivo.decode(one, { size: "4" }), /size must be a number/],
+    [() => mivo.header(one, { array: 7 }), /array's name must be a string/],
+    [() => mivo.image(picture.bytes, { layout: "gray4", invert: "no" }), /invert must be a boolean/],
+    [() => mivo.draw(one, { layout: "gray4", width: "2", height: 1 }), /width must be a number/],
+    [() => mivo.pack(one, { image: "rgb565", alpha: "8" }), /alpha must be a number, not string/],
+    [() => mivo.image(picture.bytes, { layout: "rgb565", background: 0xffffff }), /background must be a string/],
+    [() => mivo.draw(one, { layout: "indexed1", width: 1, height: 1, palette: "red" }), /palette must be an array/],
+    [() => mivo.convertedSize("rgb565", 1, 1, { alpha: "8" }), /alpha must be a number/],
+    [() => mivo.arrayName(undefined), /file's name must be a string/],
+    [() => mivo.isArrayName(null), /name must be a string/],
+    [() => mivo.optionsRefusal({}, "2"), /files must be a number/],
+  ]) {
+    assert.throws(call, { name: "TypeError", message: message });
+  }
+});
+
+test("numbers are whole and in range, never wrapped", () => {
+  const one = Uint8Array.of(1);
+  const stream = mivo.encode(one);
+  for (const [call, message] of [
+    [() => mivo.header(stream, { array: "a", decodedSize: -1 }), "mivo: decodedSize must be a whole number from 0 to 4294967295, not -1"],
+    [() => mivo.header(stream, { array: "a", decodedSize: 2 ** 32 }), /decodedSize must be a whole number/],
+    [() => mivo.header(stream, { array: "a", decodedSize: 1.5 }), /decodedSize must be a whole number/],
+    [() => mivo.convertedSize("rgb565", 65536, 32768), `mivo: width must be a whole number from 0 to ${mivo.maxSide}, not 65536`],
+    [() => mivo.convertedSize("rgb565", 8, mivo.maxSide + 1), /height must be a whole number/],
+    [() => mivo.decode(stream, { size: -1 }), /size must be a whole number/],
+    [() => mivo.decode(stream, { size: NaN }), /size must be a whole number/],
+    [() => mivo.optionsRefusal({}, 0.5), /files must be a whole number/],
+  ]) {
+    assert.throws(call, { name: "RangeError", message });
+  }
+  // The largest picture's size fits, where 32-bit arithmetic once wrapped.
+  assert.equal(mivo.convertedSize("rgb565", mivo.maxSide, mivo.maxSide), 2 * mivo.maxSide * mivo.maxSide);
+  assert.match(mivo.header(stream, { array: "a", decodedSize: 2 ** 32 - 1 }), /#define a_DECODED_SIZE 4294967295u/);
+});
+
+test("a NUL in a name is a character of it, never its end", () => {
+  const input = inputs.find((i) => i.name === "one.bin");
+  for (const name of ["x\0</script><b>", "ok\0 evil", "ok\0"]) {
+    assert.equal(mivo.isArrayName(name), false, JSON.stringify(name));
+    assert.match(mivo.refusalOf(name), /^mivo: '.*' cannot name the array: it is no C identifier$/s);
+    assert.ok(mivo.refusalOf(name).includes(name));
+    assert.throws(() => mivo.pack(input.bytes, { name }), { name: "RangeError", message: mivo.refusalOf(name) });
+    assert.throws(() => mivo.header(mivo.encode(input.bytes), { array: name }), RangeError);
+  }
+  // A file's name with a NUL names the array as all its characters do.
+  assert.equal(mivo.arrayName("a\0b.bin"), "a_b_bin");
+});
+
+test("decode sizes its output from the stream, so a stream of 440 MiB decodes", () => {
+  // Zeros decode to 8 bytes of every 9, far less than the 4 per byte once
+  // reserved for them, which the module's memory could not hold.
+  const stream = new Uint8Array(440 << 20);
+  const decoded = mivo.decode(stream);
+  assert.equal(decoded.length, Math.floor((stream.length * 8) / 9));
+  assert.equal(decoded.indexOf(1), -1);
 });
 
 test("--name names the array as the tool names it", () => {
@@ -139,6 +302,8 @@ test("the type declarations name every export, and only those", () => {
 });
 
 test("what is not a Uint8Array is refused", () => {
+  assert.throws(() => mivo.pack("text"), TypeError);
+  assert.throws(() => mivo.listing(new Uint16Array(2)), TypeError);
   assert.throws(() => mivo.encode("text"), TypeError);
   assert.throws(() => mivo.decode([1, 2]), TypeError);
 });
