@@ -6,8 +6,8 @@
  * every path a target compiles runs on the host. A path for one more core
  * goes here as a switch of its own, with the figure that earns it, and
  * into the codec's sources under that switch. */
-#ifndef MIVO_PLATFORM_H
-#define MIVO_PLATFORM_H
+#ifndef MIVO_CODEC_PLATFORM_H
+#define MIVO_CODEC_PLATFORM_H
 
 #include <stdint.h>
 

@@ -4,8 +4,8 @@
 // once above them (output_file.cpp, phases.cpp). Names are as the C
 // library's narrow file functions take them; on Windows they are widened
 // the way the C library widens them.
-#ifndef MIVO_PLATFORM_H
-#define MIVO_PLATFORM_H
+#ifndef MIVO_TOOL_PLATFORM_H
+#define MIVO_TOOL_PLATFORM_H
 
 #include <cstdint>
 #include <cstdio>
