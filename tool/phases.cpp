@@ -306,9 +306,11 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
+  // What the stream is compared with: the bytes it was packed from.
   if (run.sizes.total > run.sizes.consumed) {
     lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
-                                "% larger than the input");
+                                "% larger than " +
+                                (picture != nullptr ? "the converted picture" : "the input"));
   }
   return true;
 }
@@ -418,6 +420,10 @@ std::string output_base(const std::string& input, const std::string& output_dir)
   const char last = output_dir.back();
   const bool separated = std::string(platform::folder_separators()).find(last) != std::string::npos;
   return output_dir + (separated ? "" : "/") + base_name(input);
+}
+
+std::string output_folder(const std::string& input, const std::string& output_dir) {
+  return output_dir.empty() ? input.substr(0, input.size() - base_name(input).size()) : output_dir;
 }
 
 Names::Names(const std::string& input, const std::string& output_dir)

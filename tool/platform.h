@@ -89,6 +89,28 @@ class HeldInterruptions {
 #endif
 };
 
+// While one of these lives, this process holds the lock of the folder
+// `folder` ("" for the current one), for which every run waits before it
+// writes a name's outputs there: two runs that would write the same files
+// take turns, however each spells the folder. The lock names an existing
+// folder and is let go when the process ends, however it ends, so nothing
+// stays behind. Where the system cannot lock the folder (no such folder,
+// a file system without locks), the run goes on without it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;
+#else
+  int folder_ = -1;
+#endif
+};
+
 // From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break
 // and closing the console) call `cleanup`, which may only make calls that
 // are safe in a signal handler, end a cut console line, and end the run as

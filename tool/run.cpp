@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "run.h"
 
+#include <string>
+#include <vector>
+
 #include "console.h"
 #include "encoder.h"
 #include "header.h"
@@ -19,6 +22,24 @@ Failure mangled(const Argument& name, const char* line) {
   return {line, name.text, "the system cannot hand this name over unchanged"};
 }
 
+// What a name packed earlier in this run made: its stream, and the name.
+struct Taken {
+  platform::FileId stream;
+  std::string name;
+};
+
+// The earlier name of this run whose stream stands under `packed`, or
+// null: packing again into it would write over that name's outputs.
+const Taken* taken_by(const std::vector<Taken>& taken, const std::string& packed) {
+  const platform::FileId id = platform::id_of(packed);
+  for (const Taken& t : taken) {
+    if (t.stream == id) {
+      return &t;
+    }
+  }
+  return nullptr;
+}
+
 // Packs or decodes every name; whether all of them were.
 bool run_names(const CommandLine& line) {
   const bool several = line.names.size() > 1;
@@ -31,6 +52,7 @@ bool run_names(const CommandLine& line) {
   options.preview = line.preview;
   const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
   bool all_done = true;
+  std::vector<Taken> taken;
   for (const Argument& name : line.names) {
     if (several) {
       lines.name(name.text);
@@ -45,9 +67,24 @@ bool run_names(const CommandLine& line) {
     } else if (line.decode) {
       done = unpack(name.text, decoded_name(name.text, line.output_dir), older, lines);
     } else {
-      options.header_options.array =
-          line.array_name.empty() ? array_name_for(name.text) : line.array_name;
-      done = pack(Names(name.text, line.output_dir), options, lines);
+      const Names names(name.text, line.output_dir);
+      // Runs that write into one folder take turns, so that two runs on one
+      // name never interleave their files.
+      const platform::FolderLock lock(output_folder(name.text, line.output_dir));
+      const Taken* const earlier = taken_by(taken, names.packed);
+      if (earlier != nullptr) {
+        lines.begin(start);
+        lines.failed({text::output_open_failed, names.packed,
+                      "already made from " + earlier->name + " in this run"});
+      } else {
+        options.header_options.array =
+            line.array_name.empty() ? array_name_for(name.text) : line.array_name;
+        done = pack(names, options, lines);
+        const platform::FileId stream = platform::id_of(names.packed);
+        if (stream.known) {
+          taken.push_back({stream, name.text});
+        }
+      }
     }
     all_done = done && all_done;
   }

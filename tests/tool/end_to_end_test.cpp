@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -744,20 +743,10 @@ TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
       close(fd);
     }
   });
-  Running run(MIVO_BINARY, dir, {"a.bin", "pipe", "c.bin"});
-  // A run that lost the writer waits at the pipe for ever.
-  std::atomic<bool> ended{false};
-  std::thread watchdog([&run, &ended] {
-    for (int i = 0; i < 200 && !ended; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-      kill(run.pid(), SIGKILL);
-    }
-  });
-  const RunResult r = run.wait();
-  ended = true;
-  watchdog.join();
+  // A run that lost the writer would wait at the pipe for ever: CTest's
+  // time limit for these tests ends it, and no clock of this test could
+  // tell such a run from a slow one.
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"a.bin", "pipe", "c.bin"});
   // A writer still waiting for a reader is let go.
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
   writer.join();

@@ -213,6 +213,25 @@ const OptionRun kRuns[] = {
      "圧縮中: 入力ファイルが開けません\n",
      "mivo: -missing: No such file or directory\n",
      {{"out/", ""}}},
+    // Both names would write out/logo.png.*: the second is refused before
+    // it writes anything, and the first's files stay.
+    {"ANameWhoseOutputsAnEarlierNameMadeIsRefused",
+     {"-O", "out", "a/logo.png", "b/logo.png"},
+     {{"out/", ""}, {"a/", ""}, {"a/logo.png", "abc"}, {"b/", ""}, {"b/logo.png", "abcd"}},
+     1,
+     name_line("a/logo.png") + success_lines(4, 3) + name_line("b/logo.png") +
+         "圧縮中: 出力ファイルが開けません\n",
+     grew("a/logo.png", kAbcGrew.c_str()) +
+         "mivo: out/logo.png.enc: already made from a/logo.png in this run\n",
+     with({{"out/", ""}, {"a/", ""}, {"a/logo.png", "abc"}, {"b/", ""}, {"b/logo.png", "abcd"}},
+          packed_abc("out/logo.png"))},
+    {"OneFileNamedTwiceIsPackedOnce",
+     {"-q", "a.bin", "./a.bin"},
+     kAbcIn,
+     1,
+     name_line("./a.bin") + "圧縮中: 出力ファイルが開けません\n",
+     "mivo: ./a.bin.enc: already made from a.bin in this run\n",
+     with(kAbcIn, packed_abc("a.bin"))},
     {"OutputFolderMustExist",
      {"-O", "none", "a.bin"},
      {{"a.bin", "abc"}},
