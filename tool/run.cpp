@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "run.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console.h"
 #include "encoder.h"
 #include "header.h"
+#include "listing.h"
 #include "output_file.h"
 #include "phases.h"
 #include "platform.h"
@@ -40,6 +42,25 @@ const Taken* taken_by(const std::vector<Taken>& taken, const std::string& packed
   return nullptr;
 }
 
+// What the tool wrote that `stream` starts as, a listing or a header, or
+// null when it starts as neither (or cannot be read: decoding then says
+// why). Decoding one of them would take its text for a stream.
+const char* written_as(const std::string& stream) {
+  std::string reason;
+  std::FILE* const file = platform::open_to_read(stream, reason);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  // Room for the first lines of either, whatever the array's name.
+  char start[1024];
+  const std::size_t n = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  const std::string text(start, n);
+  return starts_as_listing(text)  ? "a listing"
+         : starts_as_header(text) ? "a header"
+                                  : nullptr;
+}
+
 // Packs or decodes every name; whether all of them were.
 bool run_names(const CommandLine& line) {
   const bool several = line.names.size() > 1;
@@ -64,6 +85,13 @@ bool run_names(const CommandLine& line) {
     if (!name.intact) {
       lines.begin(start);
       lines.failed(mangled(name, line.decode ? text::packed_open_failed : text::input_open_failed));
+    } else if (const char* const written =
+                   line.decode && !line.force ? written_as(name.text) : nullptr) {
+      lines.begin(start);
+      lines.failed({text::packed_open_failed, name.text,
+                    std::string(written) +
+                        " that mivo wrote, not a stream (decode the .enc it was made from, or "
+                        "give -f to decode it as one)"});
     } else if (line.decode) {
       done = unpack(name.text, decoded_name(name.text, line.output_dir), older, lines);
     } else {
