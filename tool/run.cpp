@@ -24,18 +24,24 @@ Failure mangled(const Argument& name, const char* line) {
   return {line, name.text, "the system cannot hand this name over unchanged"};
 }
 
-// What a name packed earlier in this run made: its stream, and the name.
+// What a name packed earlier in this run made: its stream, from which
+// input, and the name.
 struct Taken {
   platform::FileId stream;
+  platform::FileId input;
   std::string name;
 };
 
-// The earlier name of this run whose stream stands under `packed`, or
-// null: packing again into it would write over that name's outputs.
-const Taken* taken_by(const std::vector<Taken>& taken, const std::string& packed) {
-  const platform::FileId id = platform::id_of(packed);
+// The earlier name of this run whose stream stands under `packed` and
+// that packed another file than `input`, or null: packing `input` into it
+// would write over that name's outputs. The same file named again packs
+// again into the same files, as before.
+const Taken* taken_by(const std::vector<Taken>& taken, const std::string& input,
+                      const std::string& packed) {
+  const platform::FileId stream = platform::id_of(packed);
+  const platform::FileId source = platform::id_of(input);
   for (const Taken& t : taken) {
-    if (t.stream == id) {
+    if (t.stream == stream && t.input != source) {
       return &t;
     }
   }
@@ -99,7 +105,7 @@ bool run_names(const CommandLine& line) {
       // Runs that write into one folder take turns, so that two runs on one
       // name never interleave their files.
       const platform::FolderLock lock(output_folder(name.text, line.output_dir));
-      const Taken* const earlier = taken_by(taken, names.packed);
+      const Taken* const earlier = taken_by(taken, name.text, names.packed);
       if (earlier != nullptr) {
         lines.begin(start);
         lines.failed({text::output_open_failed, names.packed,
@@ -110,7 +116,7 @@ bool run_names(const CommandLine& line) {
         done = pack(names, options, lines);
         const platform::FileId stream = platform::id_of(names.packed);
         if (stream.known) {
-          taken.push_back({stream, name.text});
+          taken.push_back({stream, platform::id_of(name.text), name.text});
         }
       }
     }

@@ -7,25 +7,29 @@
 //
 // The signal comes at a counted system call of the phase, which strace
 // makes carry it, never after a pause: the phase cannot end before the
-// signal arrives, however slow or loaded the machine. Only where strace
-// runs the tool: a Windows build runs under Wine, whose system calls are
-// not the program's, and nothing else can hold the tool in its listing or
-// decompression, which read only the tool's own NAME.enc; a console event
-// sent after a pause there would race the phase, so these runs are not
-// built for Windows.
+// signal arrives, however slow or loaded the machine. A Windows build runs
+// under Wine, where no strace follows a Windows program's calls and
+// nothing can hold the tool in its listing or decompression, which read
+// only its own NAME.enc: a console event sent after a pause would race
+// those phases. There only the compression is caught, of an input that a
+// named pipe the test holds feeds.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "drive.h"
@@ -148,6 +152,8 @@ void expect_complete_outputs(const std::string& dir, const std::vector<std::stri
   }
   EXPECT_NE(read_file(in + ".h"), kOlder);
 }
+
+#ifndef _WIN32
 
 struct Interruption {
   const char* name;
@@ -412,6 +418,90 @@ TEST(Tool, AStreamReplacedDuringTheRunFailsItAndTakesBackItsFiles) {
   EXPECT_EQ(read_file(packed), "another stream");
 }
 
-}  // namespace
+#else
+
+// Console events reach every process attached to the console, this test
+// too once it attaches; a handler of its own, unlike ignoring them, is not
+// passed on to the tools it starts later.
+BOOL WINAPI swallow(DWORD /*event*/) { return TRUE; }
+
+// Sends Ctrl-C to the tool's console, as a key typed there would; false
+// when the system cannot. (Wine refuses to send Ctrl-Break, and the
+// console it makes has no window to close: Ctrl-C stands for all three.)
+bool interrupt(const Running& run) {
+  static const BOOL swallowing = SetConsoleCtrlHandler(swallow, TRUE);
+  FreeConsole();
+  const bool sent = swallowing != FALSE && AttachConsole(run.process_id()) != FALSE &&
+                    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+  FreeConsole();
+  return sent;
+}
+
+// Whether `dir` holds the files `complete` and beside them only temporary
+// ones, at least one: the phase's output is being written.
+bool writing(const std::string& dir, const std::vector<std::string>& complete) {
+  const std::vector<std::string> entries = folder_entries(dir);
+  std::vector<std::string> others;
+  std::set_difference(entries.begin(), entries.end(), complete.begin(), complete.end(),
+                      std::back_inserter(others));
+  return entries.size() == complete.size() + others.size() && !others.empty() &&
+         std::all_of(others.begin(), others.end(),
+                     [](const std::string& name) { return name.rfind(".mivo-", 0) == 0; });
+}
+
+// The tool packs a pipe's bytes into the test's folder and waits at the
+// pipe for more, in its compression, for as long as the test holds it:
+// the test waits until it is there, which it cannot pass, and ends it with
+// Ctrl-C. Only the outputs made before stand, its temporary file is gone.
+TEST(Tool, CtrlCDuringTheCompressionOfAHeldInputLeavesOnlyCompleteFiles) {
+  const std::string dir = make_temp_dir();
+  const std::string input = dir.substr(dir.find_last_of('/') + 1);
+  const std::string path = "\\\\.\\pipe\\" + input;
+  const HANDLE pipe = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                       1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  write_older_files(dir, input, false);
+  const std::string expected = printed_until({}, Phase::compression, input.c_str());
+  // The input is no file of the folder.
+  std::vector<std::string> complete = complete_files({}, Phase::compression, input.c_str());
+  complete.erase(std::find(complete.begin(), complete.end(), input));
+  Launch launch;
+  launch.own_console = true;
+  Running run(MIVO_BINARY, dir, {"-O", ".", path}, launch);
+  // Returns once the tool has opened its input.
+  const bool connected = ConnectNamedPipe(pipe, nullptr) != FALSE ||
+                         GetLastError() == ERROR_PIPE_CONNECTED;
+  DWORD wrote = 0;
+  const bool fed = connected && WriteFile(pipe, kSmallBytes, 3, &wrote, nullptr) != FALSE &&
+                   wrote == 3;
+  bool there = false;
+  while (fed && !there) {
+    const std::string out = run.out();
+    if (out.size() > expected.size() || expected.compare(0, out.size(), out) != 0) {
+      break;
+    }
+    there = out == expected && writing(dir, complete);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool sent = there && interrupt(run);
+  // Let go only once the run has ended: its end of the input would let
+  // the phase finish.
+  if (!sent) {
+    CloseHandle(pipe);
+  }
+  const RunResult r = run.wait();
+  if (sent) {
+    CloseHandle(pipe);
+  }
+  ASSERT_TRUE(there) << "the tool did not wait at its input: " << r.out;
+  ASSERT_TRUE(sent) << "the console event could not be sent";
+  EXPECT_EQ(r.status, int(STATUS_CONTROL_C_EXIT));
+  EXPECT_EQ(r.out, expected + printed("\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(folder_entries(dir), complete);
+  expect_complete_outputs(dir, {}, Phase::compression, input.c_str());
+}
 
 #endif
+
+}  // namespace

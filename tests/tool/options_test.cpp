@@ -227,12 +227,14 @@ const OptionRun kRuns[] = {
          "mivo: out/logo.png.enc: already made from a/logo.png in this run\n",
      with({{"out/", ""}, {"a/", ""}, {"a/logo.png", "abc"}, {"b/", ""}, {"b/logo.png", "abcd"}},
           packed_abc("out/logo.png"))},
-    {"OneFileNamedTwiceIsPackedOnce",
+    // Another spelling of the same file packs it again, as the same name
+    // given twice does.
+    {"OneFileUnderTwoSpellingsIsPackedTwice",
      {"-q", "a.bin", "./a.bin"},
      kAbcIn,
-     1,
-     name_line("./a.bin") + "圧縮中: 出力ファイルが開けません\n",
-     "mivo: ./a.bin.enc: already made from a.bin in this run\n",
+     0,
+     "",
+     "",
      with(kAbcIn, packed_abc("a.bin"))},
     {"OutputFolderMustExist",
      {"-O", "none", "a.bin"},

@@ -169,8 +169,9 @@ Running::Running(const std::string& binary, const std::string& dir,
   si.hStdOutput = inheritable(widen(out_path_), GENERIC_WRITE, CREATE_ALWAYS);
   si.hStdError = inheritable(widen(err_path_), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION pi = {};
+  const DWORD console = launch.own_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                                      CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
@@ -180,6 +181,7 @@ Running::Running(const std::string& binary, const std::string& dir,
   }
   process_ = pi.hProcess;
   thread_ = pi.hThread;
+  process_id_ = pi.dwProcessId;
 }
 
 RunResult Running::wait() {

@@ -26,7 +26,11 @@ struct Launch {
   // When not 0, a write beyond this many bytes of any file fails, as on a
   // full disk; what the tool prints stays well below it. Not on Windows.
   std::uint64_t file_size_limit = 0;
-#ifndef _WIN32
+#ifdef _WIN32
+  // A console of its own, which console events can be sent to, rather
+  // than none.
+  bool own_console = false;
+#else
   // Signals the tool starts with ignored, as under nohup.
   std::vector<int> ignored_signals;
 #endif
@@ -48,7 +52,9 @@ class Running {
   // 128 plus the signal's number, as a shell gives it.
   RunResult wait();
 
-#ifndef _WIN32
+#ifdef _WIN32
+  unsigned long process_id() const { return process_id_; }
+#else
   int pid() const { return pid_; }
 #endif
 
@@ -58,6 +64,7 @@ class Running {
 #ifdef _WIN32
   void* process_ = nullptr;
   void* thread_ = nullptr;
+  unsigned long process_id_ = 0;
 #else
   int pid_ = -1;
 #endif
