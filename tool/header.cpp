@@ -305,8 +305,8 @@ bool starts_as_header(const std::string& start) {
   // "/* ARRAY: SIZE bytes packed by mivo, DECODED unpacked. */"
   const std::size_t colon = text.find(": ");
   const std::size_t packed = text.find(" bytes packed by mivo, ");
-  if (text.compare(0, 3, "/* ") != 0 || colon == std::string::npos ||
-      packed == std::string::npos || colon > packed) {
+  if (text.compare(0, 3, "/* ") != 0 || colon == std::string::npos || packed == std::string::npos ||
+      colon > packed) {
     return false;
   }
   const auto number = [&text](std::size_t from, std::size_t to, std::uint64_t& value) {

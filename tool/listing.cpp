@@ -87,8 +87,8 @@ bool starts_as_listing(const std::string& start) {
     return next == start.size();
   }
   const auto hex = [&start](std::size_t i) {
-    return i < start.size() && ((start[i] >= '0' && start[i] <= '9') ||
-                                (start[i] >= 'a' && start[i] <= 'f'));
+    return i < start.size() &&
+           ((start[i] >= '0' && start[i] <= '9') || (start[i] >= 'a' && start[i] <= 'f'));
   };
   return start.compare(next, 2, "0x") == 0 && hex(next + 2) && hex(next + 3) &&
          start.compare(next + 4, 1, ",") == 0;

@@ -272,8 +272,8 @@ FolderLock::FolderLock(const std::string& folder) {
   if (!id.known) {
     return;
   }
-  const std::wstring name = L"Local\\mivo-folder-" + std::to_wstring(id.volume) + L"-" +
-                            std::to_wstring(id.index);
+  const std::wstring name =
+      L"Local\\mivo-folder-" + std::to_wstring(id.volume) + L"-" + std::to_wstring(id.index);
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) {
     return;

@@ -62,9 +62,7 @@ const char* written_as(const std::string& stream) {
   const std::size_t n = std::fread(start, 1, sizeof start, file);
   std::fclose(file);
   const std::string text(start, n);
-  return starts_as_listing(text)  ? "a listing"
-         : starts_as_header(text) ? "a header"
-                                  : nullptr;
+  return starts_as_listing(text) ? "a listing" : starts_as_header(text) ? "a header" : nullptr;
 }
 
 // Packs or decodes every name; whether all of them were.

@@ -224,7 +224,7 @@ std::string strace_program() {
     std::size_t end = dirs.find(':', start);
     end = end == std::string::npos ? dirs.size() : end;
     const std::string dir = dirs.substr(start, end - start);
-    const std::string program = (dir.empty() ? "." : dir) + "/strace";
+    std::string program = (dir.empty() ? "." : dir) + "/strace";
     if (access(program.c_str(), X_OK) == 0) {
       return program;
     }
@@ -322,11 +322,10 @@ TEST_P(InterruptedRun, EndsAsTheSignalEndsItAndLeavesOnlyCompleteFiles) {
   const std::string expected = printed_until(c.before, c.phase, input);
   const std::vector<std::string> complete = complete_files(c.before, c.phase, input, c.header);
 
-  const RunResult r =
-      run_binary(strace, dir,
-                 under_strace(dir + ".strace", cue_for(dir, input, c.phase),
-                              std::to_string(c.signal), args),
-                 traced());
+  const RunResult r = run_binary(
+      strace, dir,
+      under_strace(dir + ".strace", cue_for(dir, input, c.phase), std::to_string(c.signal), args),
+      traced());
   EXPECT_EQ(r.status, status_after(c.signal));
   // The line the signal cut, ended; the phase it came in shows there.
   EXPECT_EQ(r.out, expected + printed("\n"));
@@ -457,8 +456,8 @@ TEST(Tool, CtrlCDuringTheCompressionOfAHeldInputLeavesOnlyCompleteFiles) {
   const std::string dir = make_temp_dir();
   const std::string input = dir.substr(dir.find_last_of('/') + 1);
   const std::string path = "\\\\.\\pipe\\" + input;
-  const HANDLE pipe = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                       1, 4096, 4096, 0, nullptr);
+  const HANDLE pipe = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   write_older_files(dir, input, false);
   const std::string expected = printed_until({}, Phase::compression, input.c_str());
@@ -469,11 +468,11 @@ TEST(Tool, CtrlCDuringTheCompressionOfAHeldInputLeavesOnlyCompleteFiles) {
   launch.own_console = true;
   Running run(MIVO_BINARY, dir, {"-O", ".", path}, launch);
   // Returns once the tool has opened its input.
-  const bool connected = ConnectNamedPipe(pipe, nullptr) != FALSE ||
-                         GetLastError() == ERROR_PIPE_CONNECTED;
+  const bool connected =
+      ConnectNamedPipe(pipe, nullptr) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
   DWORD wrote = 0;
-  const bool fed = connected && WriteFile(pipe, kSmallBytes, 3, &wrote, nullptr) != FALSE &&
-                   wrote == 3;
+  const bool fed =
+      connected && WriteFile(pipe, kSmallBytes, 3, &wrote, nullptr) != FALSE && wrote == 3;
   bool there = false;
   while (fed && !there) {
     const std::string out = run.out();

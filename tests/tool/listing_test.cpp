@@ -68,7 +68,7 @@ TEST(Listing, IsRecognisedOnlyAsTheToolWritesIt) {
         std::string("/* 4byte(0.0KB) */ \n0x00,"), std::string("/* 0byte(0.0KB) */\n0x00,"),
         std::string("/*4byte(0.0KB) */\n0x00,"),
         std::string("/* 99999999999999999999byte(0.0KB) */\n0x00,"),
-        std::string("\x00\x30\xb0\x98")}) {
+        std::string("\x00\x30\xb0\x98", 4)}) {
     EXPECT_FALSE(starts_as_listing(other)) << other;
   }
 }

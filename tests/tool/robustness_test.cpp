@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a hostile user meets: a run ended by a signal at each rename and
-// close, two runs on one name at once and the lock that orders them, outputs of a private input, and a
-// console that takes no lines. Only where the system provides the means
-// (POSIX shells, strace).
+// close, two runs on one name at once and the lock that orders them,
+// outputs of a private input, and a console that takes no lines. Only
+// where the system provides the means (POSIX shells, strace).
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -153,17 +153,23 @@ TEST(Robustness, ARunHoldsItsOutputFolderLockedUntilItEnds) {
   // Returns once the run has opened its input, which it does with the
   // lock held.
   const int feed = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(feed, 0);
   const int folder = open((dir + "/in/../out/.").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(folder, 0);
-  EXPECT_NE(flock(folder, LOCK_EX | LOCK_NB), 0) << "the folder is not locked";
-  EXPECT_EQ(errno, EWOULDBLOCK);
-  EXPECT_EQ(write(feed, "abcabc", 6), 6);
-  close(feed);
+  EXPECT_GE(feed, 0);
+  EXPECT_GE(folder, 0);
+  if (folder >= 0) {
+    EXPECT_NE(flock(folder, LOCK_EX | LOCK_NB), 0) << "the folder is not locked";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+  }
+  if (feed >= 0) {
+    EXPECT_EQ(write(feed, "abcabc", 6), 6);
+    close(feed);
+  }
   const RunResult r = run.wait();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the lock outlived the run";
-  close(folder);
+  if (folder >= 0) {
+    EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the lock outlived the run";
+    close(folder);
+  }
   EXPECT_EQ(folder_entries(dir + "/out"), (std::vector<std::string>{"a.dec", "a.enc", "a.txt"}));
   EXPECT_EQ(read_file(dir + "/out/a.dec"), "abcabc");
 }
