@@ -24,24 +24,23 @@ Failure mangled(const Argument& name, const char* line) {
   return {line, name.text, "the system cannot hand this name over unchanged"};
 }
 
-// What a name packed earlier in this run made: its stream, from which
-// input, and the name.
+// What a name packed earlier in this run made: its stream, and the name.
 struct Taken {
   platform::FileId stream;
-  platform::FileId input;
   std::string name;
 };
 
 // The earlier name of this run whose stream stands under `packed` and
-// that packed another file than `input`, or null: packing `input` into it
+// that names another file than `input`, or null: packing `input` into it
 // would write over that name's outputs. The same file named again packs
-// again into the same files, as before.
+// again into the same files, as before. The inputs are looked at only
+// when the streams agree: on Windows, finding a file's identity opens it,
+// which would take the one connection of a pipe.
 const Taken* taken_by(const std::vector<Taken>& taken, const std::string& input,
                       const std::string& packed) {
   const platform::FileId stream = platform::id_of(packed);
-  const platform::FileId source = platform::id_of(input);
   for (const Taken& t : taken) {
-    if (t.stream == stream && t.input != source) {
+    if (t.stream == stream && platform::id_of(t.name) != platform::id_of(input)) {
       return &t;
     }
   }
@@ -114,7 +113,7 @@ bool run_names(const CommandLine& line) {
         done = pack(names, options, lines);
         const platform::FileId stream = platform::id_of(names.packed);
         if (stream.known) {
-          taken.push_back({stream, platform::id_of(name.text), name.text});
+          taken.push_back({stream, name.text});
         }
       }
     }
