@@ -173,11 +173,12 @@ Running::Running(const std::string& binary, const std::string& dir,
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
                                       CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
+  const DWORD error = GetLastError();
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
   CloseHandle(si.hStdError);
   if (started == FALSE) {
-    throw std::runtime_error("cannot start " + binary);
+    throw std::runtime_error("cannot start " + binary + ": error " + std::to_string(error));
   }
   process_ = pi.hProcess;
   thread_ = pi.hThread;
