@@ -235,6 +235,17 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_plain_file(const std::string& name) {
+  std::wstring wide;
+  // The device namespace (\\.\pipe\... and the like) holds no files.
+  if (!widen(name, wide) || wide.rfind(L"\\\\.\\", 0) == 0 || wide.rfind(L"//./", 0) == 0) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 void remove_from_handler(const char* name) { DeleteFileA(name); }
 
 const char* folder_separators() { return "\\/:"; }
@@ -416,6 +427,11 @@ bool remove_file(const std::string& name, std::string& reason) {
 bool is_folder(const std::string& name) {
   struct stat info = {};
   return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_plain_file(const std::string& name) {
+  struct stat info = {};
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void remove_from_handler(const char* name) { unlink(name); }

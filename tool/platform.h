@@ -64,6 +64,10 @@ bool remove_file(const std::string& name, std::string& reason);
 
 bool is_folder(const std::string& name);
 
+// Whether `name` names a plain file on a disk, not a pipe, a device or a
+// folder; found without opening it, which would take a pipe's bytes.
+bool is_plain_file(const std::string& name);
+
 // Removes the file `name` from a signal handler: only calls that are safe
 // there.
 void remove_from_handler(const char* name);

@@ -49,8 +49,12 @@ const Taken* taken_by(const std::vector<Taken>& taken, const std::string& input,
 
 // What the tool wrote that `stream` starts as, a listing or a header, or
 // null when it starts as neither (or cannot be read: decoding then says
-// why). Decoding one of them would take its text for a stream.
+// why). Decoding one of them would take its text for a stream. Only a
+// plain file is looked into: the bytes read from a pipe would be gone.
 const char* written_as(const std::string& stream) {
+  if (!platform::is_plain_file(stream)) {
+    return nullptr;
+  }
   std::string reason;
   std::FILE* const file = platform::open_to_read(stream, reason);
   if (file == nullptr) {
