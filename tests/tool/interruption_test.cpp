@@ -280,7 +280,12 @@ std::uint64_t reads_of(std::uint64_t size, std::uint64_t block) { return size / 
 // listing's. Neither count need be exact to the read: the middle of the
 // phase is far from its ends.
 Cue cue_for(const std::string& dir, const char* input, Phase phase) {
-  const std::string path = (dir + "/").append(input);
+  // As the system names the tool's open files, which strace matches
+  // against: a folder reached through a link goes by its own path.
+  char* const real = realpath(dir.c_str(), nullptr);
+  std::string path = real != nullptr ? std::string(real) : dir;
+  std::free(real);
+  path.append("/").append(input);
   const std::uint64_t size = large_stream().size();
   switch (phase) {
     case Phase::compression:
