@@ -96,9 +96,8 @@ const Rule kRules[] = {
                                       : "";
     },
     [](const CommandLine& l) -> std::string {
-      return l.piece != 0 && l.band != 0
-                 ? "mivo: --piece and --band both say the pieces; give one"
-                 : "";
+      return l.piece != 0 && l.band != 0 ? "mivo: --piece and --band both say the pieces; give one"
+                                         : "";
     },
     [](const CommandLine& l) -> std::string {
       return l.force && !l.decode
@@ -196,7 +195,6 @@ void take_font(CommandLine& line, const std::string&) {
 
 void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
 #endif
-
 
 struct Option {
   // '\0' for an option with no short form.

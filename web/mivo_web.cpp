@@ -89,8 +89,8 @@ MIVO_WEB_CALL int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int b
 // `band_rows` rows when that is not 0 (--band, which gave the piece), whose
 // offsets mivo_web_offset gives and the header calls write; 0 for a piece
 // of no multiple of 8.
-MIVO_WEB_CALL int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n, std::uint32_t piece,
-                           std::uint32_t band_rows, int best) {
+MIVO_WEB_CALL int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n,
+                                         std::uint32_t piece, std::uint32_t band_rows, int best) {
   if (n > MIVO_ENCODE_MAX_INPUT || piece == 0 || piece % 8 != 0) {
     return 0;
   }
@@ -114,8 +114,8 @@ MIVO_WEB_CALL std::uint32_t mivo_web_offset(std::uint32_t k) {
 // The pieces the next header calls write: `count` offsets at offsets[0..),
 // pieces of `size` bytes from bands of `band_rows` rows (0 for none); none
 // when `size` is 0.
-MIVO_WEB_CALL void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count, std::uint32_t size,
-                         std::uint32_t band_rows) {
+MIVO_WEB_CALL void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count,
+                                       std::uint32_t size, std::uint32_t band_rows) {
   pieces = {};
   if (size != 0) {
     pieces.size = size;
@@ -131,8 +131,8 @@ MIVO_WEB_CALL std::uint32_t mivo_web_pieces() {
 // The piece of a band of `rows` rows (--band) of a width x height picture
 // in the layout; 0 with the reason into the result when its bytes are no
 // multiple of 8.
-MIVO_WEB_CALL std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t rows) {
+MIVO_WEB_CALL std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width,
+                                                std::uint32_t height, std::uint32_t rows) {
   result = rows == 0 ? "a band has at least one row"
                      : image::band_refusal(layout_at(layout), width, rows);
   return result.empty() ? image::band_piece(layout_at(layout), width, rows,
