@@ -24,8 +24,8 @@
  * The host's test suite runs the columns of Cortex-M3, Cortex-M0, RISC-V,
  * AVR and SDCC as builds of their own (tests/CMakeLists.txt), and the
  * fuzzers run each of them too (fuzz/CMakeLists.txt). */
-#ifndef MIVO_PLATFORM_H
-#define MIVO_PLATFORM_H
+#ifndef MIVO_CODEC_PLATFORM_H
+#define MIVO_CODEC_PLATFORM_H
 
 #include <stdint.h>
 

@@ -457,6 +457,43 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
          "] MIVO_ARRAY_ATTRIBUTES = {\n";
 }
 
+bool starts_as_header(const std::string& start) {
+  std::string text;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (start.compare(i, 2, "\r\n") != 0) {
+      text += start[i];
+    }
+  }
+  // "/* ARRAY: SIZE bytes packed by mivo, DECODED unpacked. */"
+  const std::size_t colon = text.find(": ");
+  const std::size_t packed = text.find(" bytes packed by mivo, ");
+  if (text.compare(0, 3, "/* ") != 0 || colon == std::string::npos || packed == std::string::npos ||
+      colon > packed) {
+    return false;
+  }
+  const auto number = [&text](std::size_t from, std::size_t to, std::uint64_t& value) {
+    const std::string digits = text.substr(from, to - from);
+    if (digits.empty() || digits.size() > 19 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    value = std::stoull(digits);
+    return true;
+  };
+  const std::size_t decoded_at = packed + std::strlen(" bytes packed by mivo, ");
+  HeaderOptions options;
+  options.array = text.substr(3, colon - 3);
+  std::uint64_t size = 0;
+  if (!number(colon + 2, packed, size) ||
+      !number(decoded_at, text.find(' ', decoded_at), options.decoded_size)) {
+    return false;
+  }
+  const std::string expected = header_start(options, size);
+  // The comment line and "#ifndef MIVO_ASSET_ARRAY_H" with its line end.
+  const std::size_t guard_end = expected.find('\n', expected.find('\n') + 1) + 1;
+  return text.compare(0, guard_end, expected, 0, guard_end) == 0;
+}
+
 std::string header_end(const HeaderOptions& options, std::uint64_t stream_size) {
   // After an entry that ended its line, or after none.
   const bool line_ended = stream_size % 16 == 0;

@@ -67,6 +67,12 @@ std::string refusal_of(const std::string& text);
 std::string header_start(const HeaderOptions& options, std::uint64_t stream_size);
 std::string header_end(const HeaderOptions& options, std::uint64_t stream_size);
 
+// Whether `start`, the first bytes of a file, begin as a header that this
+// tool writes, with either line end: exactly the comment line and the
+// guard's first line that header_start() writes for the array, sizes and
+// guard that the comment names.
+bool starts_as_header(const std::string& start);
+
 // The whole header of the `size` bytes at `stream`.
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream, std::size_t size);
 

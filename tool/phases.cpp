@@ -257,10 +257,13 @@ void commit_beside(const Names& names, Packed& packed, OutputFile& output, Outpu
 Failure find_inplace_margin(std::FILE* source, const Names& names, std::uint64_t size,
                             HeaderOptions& options) {
   InplaceMargin margin(size, options.decoded_size);
-  std::uint8_t block[1 << 12];
+  // In blocks of the listing's size, which the tests that stop a run at a
+  // counted read take for this pass too.
+  constexpr std::size_t kBlock = 1 << 15;
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
   std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, source)) > 0) {
-    margin.feed(block, n);
+  while ((n = std::fread(block.get(), 1, kBlock, source)) > 0) {
+    margin.feed(block.get(), n);
   }
   if (std::ferror(source) != 0) {
     return {text::packed_read_failed, names.packed, platform::errno_reason()};
@@ -603,9 +606,11 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
+  // What the stream is compared with: the bytes it was packed from.
   if (run.sizes.total > run.sizes.consumed) {
     lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
-                                "% larger than the input");
+                                "% larger than " +
+                                (picture != nullptr ? "the converted picture" : "the input"));
   }
   if (options.piece != 0) {
     lines.begin(text::pieces);
@@ -727,6 +732,10 @@ std::string output_base(const std::string& input, const std::string& output_dir)
   const char last = output_dir.back();
   const bool separated = std::string(platform::folder_separators()).find(last) != std::string::npos;
   return output_dir + (separated ? "" : "/") + base_name(input);
+}
+
+std::string output_folder(const std::string& input, const std::string& output_dir) {
+  return output_dir.empty() ? input.substr(0, input.size() - base_name(input).size()) : output_dir;
 }
 
 Names::Names(const std::string& input, const std::string& output_dir)

@@ -32,6 +32,10 @@ struct Names {
 // or its base name in `output_dir` unless that is empty.
 std::string output_base(const std::string& input, const std::string& output_dir);
 
+// The folder the files made from `input` go to: `output_dir` unless that
+// is empty, else the folder part of `input` ("" for none).
+std::string output_folder(const std::string& input, const std::string& output_dir);
+
 struct PackOptions {
   // mivo_encode_buffer or mivo_encode_buffer_best.
   BufferCall encoder = nullptr;

@@ -15,6 +15,7 @@
 #include <atomic>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,17 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_plain_file(const std::string& name) {
+  std::wstring wide;
+  // The device namespace (\\.\pipe\... and the like) holds no files.
+  if (!widen(name, wide) || wide.rfind(L"\\\\.\\", 0) == 0 || wide.rfind(L"//./", 0) == 0) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 void remove_from_handler(const char* name) { DeleteFileA(name); }
 
 const char* folder_separators() { return "\\/:"; }
@@ -258,6 +270,47 @@ HeldInterruptions::~HeldInterruptions() {
   ReleaseSRWLockExclusive(&commit_lock);
   if (interrupted) {
     Sleep(INFINITE);
+  }
+}
+
+// A folder has no bytes that LockFileEx could lock, so the lock is a
+// mutex named after the folder's identity (volume and file index), which
+// every spelling of the folder gives; the system lets go of it when the
+// process ends, and a run that finds it abandoned so owns it.
+FolderLock::FolderLock(const std::string& folder) {
+  std::wstring wide;
+  if (!widen(folder.empty() ? "." : folder, wide)) {
+    return;
+  }
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  const FileId id = id_of(handle);
+  CloseHandle(handle);
+  if (!id.known) {
+    return;
+  }
+  const std::wstring name =
+      L"Local\\mivo-folder-" + std::to_wstring(id.volume) + L"-" + std::to_wstring(id.index);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    return;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  mutex_ = mutex;
+}
+
+FolderLock::~FolderLock() {
+  if (mutex_ != nullptr) {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
   }
 }
 
@@ -401,6 +454,11 @@ bool is_folder(const std::string& name) {
   return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool is_plain_file(const std::string& name) {
+  struct stat info = {};
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void remove_from_handler(const char* name) { unlink(name); }
 
 const char* folder_separators() { return "/"; }
@@ -416,6 +474,30 @@ HeldInterruptions::HeldInterruptions() {
 }
 
 HeldInterruptions::~HeldInterruptions() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+// flock() on the folder itself: it takes a descriptor opened only to
+// read, and any name of the folder opens the same one.
+FolderLock::FolderLock(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  int locked = -1;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    close(fd);
+    return;
+  }
+  folder_ = fd;
+}
+
+FolderLock::~FolderLock() {
+  if (folder_ >= 0) {
+    close(folder_);
+  }
+}
 
 void on_interruption(void (*cleanup)()) {
   cleanup_on_signal = cleanup;

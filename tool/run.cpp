@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "run.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "console.h"
 #include "encoder.h"
 #include "header.h"
+#include "listing.h"
 #include "output_file.h"
 #include "phases.h"
 #include "platform.h"
@@ -17,6 +22,50 @@ constexpr char kVersion[] = "mivo " MIVO_VERSION "\n";
 // was typed.
 Failure mangled(const Argument& name, const char* line) {
   return {line, name.text, "the system cannot hand this name over unchanged"};
+}
+
+// What a name packed earlier in this run made: its stream, and the name.
+struct Taken {
+  platform::FileId stream;
+  std::string name;
+};
+
+// The earlier name of this run whose stream stands under `packed` and
+// that names another file than `input`, or null: packing `input` into it
+// would write over that name's outputs. The same file named again packs
+// again into the same files, as before. The inputs are looked at only
+// when the streams agree: on Windows, finding a file's identity opens it,
+// which would take the one connection of a pipe.
+const Taken* taken_by(const std::vector<Taken>& taken, const std::string& input,
+                      const std::string& packed) {
+  const platform::FileId stream = platform::id_of(packed);
+  for (const Taken& t : taken) {
+    if (t.stream == stream && platform::id_of(t.name) != platform::id_of(input)) {
+      return &t;
+    }
+  }
+  return nullptr;
+}
+
+// What the tool wrote that `stream` starts as, a listing or a header, or
+// null when it starts as neither (or cannot be read: decoding then says
+// why). Decoding one of them would take its text for a stream. Only a
+// plain file is looked into: the bytes read from a pipe would be gone.
+const char* written_as(const std::string& stream) {
+  if (!platform::is_plain_file(stream)) {
+    return nullptr;
+  }
+  std::string reason;
+  std::FILE* const file = platform::open_to_read(stream, reason);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  // Room for the first lines of either, whatever the array's name.
+  char start[1024];
+  const std::size_t n = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  const std::string text(start, n);
+  return starts_as_listing(text) ? "a listing" : starts_as_header(text) ? "a header" : nullptr;
 }
 
 // Packs or decodes every name; whether all of them were.
@@ -40,6 +89,7 @@ bool run_names(const CommandLine& line) {
   const OutputFile::Older older =
       line.force ? OutputFile::Older::overwrite : OutputFile::Older::keep;
   bool all_done = true;
+  std::vector<Taken> taken;
   for (const Argument& name : line.names) {
     if (several) {
       lines.name(name.text);
@@ -51,12 +101,34 @@ bool run_names(const CommandLine& line) {
     if (!name.intact) {
       lines.begin(start);
       lines.failed(mangled(name, line.decode ? text::packed_open_failed : text::input_open_failed));
+    } else if (const char* const written =
+                   line.decode && !line.force ? written_as(name.text) : nullptr) {
+      lines.begin(start);
+      lines.failed({text::packed_open_failed, name.text,
+                    std::string(written) +
+                        " that mivo wrote, not a stream (decode the .enc it was made from, or "
+                        "give -f to decode it as one)"});
     } else if (line.decode) {
       done = unpack(name.text, decoded_name(name.text, line.output_dir), older, lines);
     } else {
-      options.header_options.array =
-          line.array_name.empty() ? array_name_for(name.text) : line.array_name;
-      done = pack(Names(name.text, line.output_dir), options, lines);
+      const Names names(name.text, line.output_dir);
+      // Runs that write into one folder take turns, so that two runs on one
+      // name never interleave their files.
+      const platform::FolderLock lock(output_folder(name.text, line.output_dir));
+      const Taken* const earlier = taken_by(taken, name.text, names.packed);
+      if (earlier != nullptr) {
+        lines.begin(start);
+        lines.failed({text::output_open_failed, names.packed,
+                      "already made from " + earlier->name + " in this run"});
+      } else {
+        options.header_options.array =
+            line.array_name.empty() ? array_name_for(name.text) : line.array_name;
+        done = pack(names, options, lines);
+        const platform::FileId stream = platform::id_of(names.packed);
+        if (stream.known) {
+          taken.push_back({stream, name.text});
+        }
+      }
     }
     all_done = done && all_done;
   }

@@ -191,7 +191,8 @@ inline Bytes jpeg_one_coefficient_scans(const JpegParts& parts, const std::vecto
   // AC table 3: one code of one bit, run 14 of blocks that end (EOBRUN).
   out.insert(out.end(),
              {0xFF, 0xC4, 0x00, 20, 0x13, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0});
-  for (std::size_t c = 0; c < ids.size(); ++c) {
+  // A component without its count takes no scans more.
+  for (std::size_t c = 0; c < ids.size() && c < more.size(); ++c) {
     for (int k = 1; k < 64; ++k) {
       for (int i = 0; i < more[c]; ++i) {
         out.insert(out.end(), {0xFF, 0xDA, 0x00, 8, 1, std::uint8_t(ids[c]), 0x03, std::uint8_t(k),

@@ -200,4 +200,31 @@ TEST(Header, WholeTextOfAStream) {
   EXPECT_NE(empty.find("#define logo_SIZE 0u\n"), std::string::npos) << empty;
 }
 
+// Headers the tool writes, a picture's too, with either line end; and none
+// that differs from one in its first two lines.
+TEST(Header, IsRecognisedOnlyAsTheToolWritesIt) {
+  const std::uint8_t abc[] = {0x00, 0x30, 0xb0, 0x98};
+  const std::string plain = header_text({"a_bin", 3, {}, {}}, abc, 4);
+  const std::string picture =
+      header_text({"splash_png", 1024, {"#define splash_png_WIDTH 128u"}, {}}, abc, 4);
+  std::string crlf;
+  for (const char c : plain) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  for (const std::string& header : {plain, picture, crlf, plain.substr(0, 80)}) {
+    EXPECT_TRUE(starts_as_header(header)) << header;
+  }
+  const auto changed = [&plain](const std::string& from, const std::string& to) {
+    std::string text = plain;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  for (const std::string& other :
+       {std::string(), plain.substr(0, 60), changed("MIVO_ASSET_a_bin_H", "MIVO_ASSET_b_bin_H"),
+        changed("4 bytes", "04 bytes"), changed("packed by mivo", "packed by hand"),
+        changed("3 unpacked", "x unpacked"), changed("/* a_bin", "/*a_bin"),
+        changed("#ifndef", "#if !defined")}) {
+    EXPECT_FALSE(starts_as_header(other)) << other;
+  }
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "expected_output.h"
 #include "image.h"
 #include "inplace.h"
+#include "report.h"
 #include "run_binary.h"
 
 namespace {
@@ -467,6 +468,28 @@ TEST(ToolPicture, APreviewThatCannotBeWrittenFailsTheRun) {
                            "CSV化: 完了\n解凍中: 出力ファイルが開けません\n"));
   EXPECT_EQ(read_file(dir + "/p.png.dec"), as_text(c.bytes));
   EXPECT_TRUE(is_folder(dir + "/p.png.preview.png"));
+}
+
+// A picture whose converted bytes pack into more: the warning compares the
+// stream with those bytes, which is what it says, not with the file.
+TEST(ToolPicture, AGrowthWarningNamesTheConvertedPicture) {
+  const std::string dir = make_temp_dir();
+  // Pixels of rgb332 with no repeat within the history: the stream is
+  // larger than the 256 bytes they convert into, and smaller than the
+  // PNG file.
+  const Bytes pixels = distinct_bytes(256);
+  Bytes png;
+  ASSERT_EQ(img::preview_png(pixels.data(), pixels.size(), 16, 16, img::Layout::rgb332, png),
+            img::Error::none);
+  write_file(dir + "/noise.png", as_text(png));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=rgb332", "noise.png"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir + "/noise.png.dec"), as_text(pixels));
+  const std::size_t stream = read_file(dir + "/noise.png.enc").value_or("").size();
+  ASSERT_GT(stream, pixels.size());
+  EXPECT_EQ(r.err, text_mode("mivo: noise.png: warning: the stream is " +
+                             percent_more(stream, pixels.size()) +
+                             "% larger than the converted picture\n"));
 }
 
 }  // namespace
