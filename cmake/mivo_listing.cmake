@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
 #              [PIECE <bytes>]
-#              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER] [BAND <rows>]]
+#              [IMAGE <layout> [THRESHOLD <n>|auto] [INVERT] [DITHER]
+#                              [ALPHA 1|8] [BACKGROUND <colour>] [BAND <rows>]]
 #              [FONT <size> [CHARS <ranges> | TEXT <file>] [FONT_RAW]]
 #              [TOOL <mivo>])
 #
@@ -26,9 +27,12 @@
 # IMAGE <layout> takes each input as a picture (PNG, BMP, GIF or JPEG) and
 # packs it converted into that layout (mivo --image, doc/images.md), with
 # THRESHOLD, INVERT and DITHER as mivo's --threshold, --invert and
-# --dither; with HEADER the header also has <array>_WIDTH and
-# <array>_HEIGHT. An input is packed again when it or the options of its
-# call change.
+# --dither, ALPHA 1 and ALPHA 8 as --alpha and --alpha=8, BACKGROUND as
+# --background (quote a colour "#RRGGBB": CMake reads # as a comment);
+# with HEADER the header also has <array>_WIDTH and
+# <array>_HEIGHT, and what else a firmware needs to draw it (a palette, the
+# planes). An input is packed again when it or the options of its call
+# change.
 #
 # PIECE <bytes> writes the stream in pieces of that many bytes (a multiple
 # of 8) that each decode alone (mivo --piece, doc/formats.md); BAND <rows>
@@ -78,7 +82,7 @@ endfunction()
 
 function(mivo_listing out)
   cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER;FONT_RAW"
-    "TOOL;NAME;IMAGE;THRESHOLD;PIECE;BAND;FONT;CHARS;TEXT" "")
+    "TOOL;NAME;IMAGE;THRESHOLD;ALPHA;BACKGROUND;PIECE;BAND;FONT;CHARS;TEXT" "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
@@ -138,12 +142,26 @@ function(mivo_listing out)
     if(arg_DITHER)
       list(APPEND options --dither)
     endif()
+    if(DEFINED arg_ALPHA)
+      if(arg_ALPHA STREQUAL "8")
+        list(APPEND options --alpha=8)
+      elseif(arg_ALPHA STREQUAL "1")
+        list(APPEND options --alpha)
+      else()
+        message(FATAL_ERROR "mivo_listing(${out}): ALPHA takes 1 (a mask) or 8 (a byte a "
+          "pixel), not '${arg_ALPHA}'.")
+      endif()
+    endif()
+    if(DEFINED arg_BACKGROUND)
+      list(APPEND options --background=${arg_BACKGROUND})
+    endif()
     if(DEFINED arg_BAND)
       list(APPEND options --band=${arg_BAND})
     endif()
-  elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER)
-    message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT and DITHER convert a picture, "
-      "and need IMAGE <layout>.")
+  elseif(DEFINED arg_THRESHOLD OR arg_INVERT OR arg_DITHER OR DEFINED arg_ALPHA
+         OR DEFINED arg_BACKGROUND)
+    message(FATAL_ERROR "mivo_listing(${out}): THRESHOLD, INVERT, DITHER, ALPHA and BACKGROUND "
+      "convert a picture, and need IMAGE <layout>.")
   elseif(DEFINED arg_BAND)
     message(FATAL_ERROR "mivo_listing(${out}): BAND counts the rows of a picture, and needs "
       "IMAGE <layout>.")

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   img::Pixels pixels;
   const img::Error error = img::decode(data, size, pixels);
   img::Options first;
-  first.layout = img::kLayouts[size % 7];
+  first.layout = img::kLayouts[size % (sizeof img::kLayouts / sizeof img::kLayouts[0])];
   const img::Converted converted = img::convert(data, size, first);
   FUZZ_CHECK(converted.error == error);
   if (error != img::Error::none) {
@@ -35,28 +35,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const img::Layout layout : img::kLayouts) {
     img::Options options;
     options.layout = layout;
-    options.invert = (pick & 1) != 0;
+    options.invert = (pick & 1) != 0 && !img::is_indexed(layout) && layout != img::Layout::bwr;
     options.dither = img::can_dither(layout) && (pick & 2) != 0;
-    options.threshold = img::is_mono(layout) ? data[size / 2] : options.threshold;
-    std::vector<std::uint8_t> bytes;
-    FUZZ_CHECK(img::convert_pixels(pixels, options, bytes) == img::Error::none);
-    FUZZ_CHECK(bytes.size() == img::converted_size(layout, w, h));
+    options.threshold = img::takes_threshold(layout) ? data[size / 2] : options.threshold;
+    options.auto_threshold = img::takes_threshold(layout) && (pick & 4) != 0;
+    options.alpha = (pick & 8) == 0                                   ? 0
+                    : img::takes_alpha(layout, 8) && (pick & 16) != 0 ? 8
+                    : img::takes_alpha(layout, 1)                     ? 1
+                                                                      : 0;
+    options.background = (pick & 32) != 0 && options.alpha != 8 ? 0xFFFFFF : 0;
+    const img::Converted c = img::convert_pixels(pixels, options);
+    FUZZ_CHECK(c.error == img::Error::none);
+    const std::vector<std::uint8_t>& bytes = c.bytes;
+    FUZZ_CHECK(bytes.size() == img::converted_size(options, w, h));
+    FUZZ_CHECK(c.palette.size() <= img::palette_size(layout));
     if (layout == first.layout) {
       std::vector<std::uint8_t> plain;
       FUZZ_CHECK(img::convert_pixels(pixels, first, plain) == img::Error::none);
       FUZZ_CHECK(plain == converted.bytes && converted.width == w && converted.height == h);
     }
     img::Pixels shown;
-    FUZZ_CHECK(img::draw(bytes.data(), bytes.size(), w, h, layout, shown) == img::Error::none);
+    FUZZ_CHECK(img::draw(bytes.data(), bytes.size(), w, h, options, c.palette, shown) ==
+               img::Error::none);
     img::Options plain_options;
     plain_options.layout = layout;
+    plain_options.alpha = options.alpha;
     std::vector<std::uint8_t> again;
     FUZZ_CHECK(img::convert_pixels(shown, plain_options, again) == img::Error::none);
     FUZZ_CHECK(again == bytes);
     // The PNG of one layout, read back: the same pixels as draw() gave.
     if (layout == first.layout) {
       std::vector<std::uint8_t> png;
-      FUZZ_CHECK(img::preview_png(bytes.data(), bytes.size(), w, h, layout, png) ==
+      FUZZ_CHECK(img::preview_png(bytes.data(), bytes.size(), w, h, options, c.palette, png) ==
                  img::Error::none);
       img::Pixels read;
       FUZZ_CHECK(img::decode(png.data(), png.size(), read) == img::Error::none);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bmp.h"
 #include "checks.h"
 #include "image.h"
 
@@ -101,6 +102,10 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   // Refused unread; the limit also keeps the count within stb's int.
   if (size > kMaxFileSize) {
     return Error::file_too_large;
+  }
+  // BMP has a reader of its own, which reads more of it than stb does.
+  if (is_bmp(file, size)) {
+    return decode_bmp(file, size, pixels);
   }
   const int length = int(size);
   int width = 0;

@@ -46,36 +46,79 @@ enum class Layout {
   rgb565be,
   // (R >> 5) << 5 | (G >> 5) << 2 | B >> 6, one byte a pixel.
   rgb332,
+  // Two bits a pixel, rows top to bottom, each row (W + 3) / 4 bytes, the
+  // leftmost pixel in the highest bits; value (3 Y + 127) / 255.
+  gray2,
+  // Palette indices of 1, 2, 4 or 8 bits, rows top to bottom, each row
+  // (W n + 7) / 8 bytes, the leftmost pixel in the highest bits; the
+  // palette (Converted::palette) goes beside the bytes.
+  indexed1,
+  indexed2,
+  indexed4,
+  indexed8,
+  // Black, white and red e-paper: two planes in the mono-rows layout, the
+  // black plane, then the red plane; in each a bit 0 is ink (black, red)
+  // and 1 white, as GxEPD2's writeImage(black, color, ...) takes them.
+  bwr,
 };
 
 // Every layout, in the order above.
-inline constexpr Layout kLayouts[] = {Layout::mono_rows, Layout::mono_xbm, Layout::mono_pages,
-                                      Layout::gray4,     Layout::rgb565,   Layout::rgb565be,
-                                      Layout::rgb332};
+inline constexpr Layout kLayouts[] = {
+    Layout::mono_rows, Layout::mono_xbm, Layout::mono_pages, Layout::gray4,    Layout::rgb565,
+    Layout::rgb565be,  Layout::rgb332,   Layout::gray2,      Layout::indexed1, Layout::indexed2,
+    Layout::indexed4,  Layout::indexed8, Layout::bwr};
 
 // The layout's name on the command line: "mono-rows", "mono-xbm",
-// "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332".
+// "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332", "gray2",
+// "indexed1", "indexed2", "indexed4", "indexed8", "bwr".
 const char* layout_name(Layout layout);
 
 // The layout named `name`; false, leaving `layout` as it is, for any other
 // text.
 bool layout_named(std::string_view name, Layout& layout);
 
-// Whether the layout has one bit a pixel, which a threshold decides.
+// Whether the layout is one of the three mono ones.
 bool is_mono(Layout layout);
 
-// Whether --dither applies: the one-bit layouts and gray4.
+// Whether --threshold applies: the mono layouts and bwr.
+bool takes_threshold(Layout layout);
+
+// Whether the layout holds palette indices.
+bool is_indexed(Layout layout);
+
+// The most colours of the layout's palette: 2, 4, 16 or 256; 0 for a
+// layout without one.
+unsigned palette_size(Layout layout);
+
+// Whether --dither applies: the mono layouts, gray2, gray4 and the
+// indexed ones.
 bool can_dither(Layout layout);
+
+// Whether the layout takes an alpha plane of `alpha` bits a pixel (see
+// Options::alpha): 1 for the mono layouts and rgb565, rgb565be; 8 for the
+// last two; 0, none, for every layout.
+bool takes_alpha(Layout layout, int alpha);
 
 struct Options {
   Layout layout = Layout::mono_rows;
-  // A one-bit pixel is 1 when Y >= threshold; 0 to 255, one-bit layouts
-  // only.
+  // A mono pixel is 1 (bwr's not red pixel white) when Y >= threshold; 0
+  // to 255, those layouts only.
   int threshold = 128;
-  // Flips every bit of every pixel's value, in any layout.
+  // The threshold by Otsu's method on the picture's luminance instead
+  // (--threshold=auto); Converted::threshold says which.
+  bool auto_threshold = false;
+  // Flips every bit of every pixel's value; not for the indexed layouts,
+  // whose values name colours, nor for bwr, whose planes have their ink.
   bool invert = false;
-  // Floyd-Steinberg error diffusion; one-bit layouts and gray4 only.
+  // Floyd-Steinberg error diffusion; the layouts of can_dither only.
   bool dither = false;
+  // An alpha plane after the colour bytes: 0 none, 1 a mask of one bit a
+  // pixel in the mono-rows layout (1 where A >= 128), 8 one byte a pixel,
+  // A; see takes_alpha.
+  int alpha = 0;
+  // What transparency is drawn over, 0xRRGGBB; not with alpha 8, whose
+  // colours are the pixels' own.
+  std::uint32_t background = 0x000000;
 };
 
 enum class Error {
@@ -91,6 +134,9 @@ enum class Error {
   bad_options,
   // Bytes whose count is not the layout's size for the width and height.
   wrong_size,
+  // A variant of a format that the stage does not read (a BMP that holds
+  // a JPEG, say), which unsupported_variant() names.
+  not_supported,
   // A file of more than kMaxFileSize bytes, refused unread.
   file_too_large,
 };
@@ -120,20 +166,31 @@ struct Pixels {
 };
 
 // Decodes a whole file: a PNG (every colour type and bit depth, interlaced
-// or not; 16-bit samples keep their high byte), a BMP (1, 4, 8, 24 and
-// 32 bits, top-down or bottom-up, no RLE), the first frame of a GIF, or a
-// JPEG (baseline or progressive). A file that ends before its pixels do,
-// a PNG whose image data inflates to more or less than its rows, and a
-// JPEG with more scans than its coefficients can take are damaged. On an
-// error `pixels` is left empty.
+// or not; 16-bit samples keep their high byte), a BMP (1, 2, 4 and 8 bits
+// with a palette, 16, 24 and 32 bits with or without bit-field masks, 4-
+// and 8-bit run-length encoded; top-down or bottom-up), the first frame of
+// a GIF, or a JPEG (baseline or progressive). A file that ends before its
+// pixels do, a PNG whose image data inflates to more or less than its
+// rows, and a JPEG with more scans than its coefficients can take are
+// damaged. On an error `pixels` is left empty.
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);
 
-// The bytes a `width` x `height` picture takes in `layout`.
+// What kind of file decode() refuses with Error::not_supported, in a few
+// words of English ("BMP that holds a JPEG picture"); "" for any other
+// file.
+std::string unsupported_variant(const std::uint8_t* file, std::size_t size);
+
+// The bytes a `width` x `height` picture takes in `layout`, without an
+// alpha plane.
 std::size_t converted_size(Layout layout, std::uint32_t width, std::uint32_t height);
+
+// The bytes it takes with the options' alpha plane.
+std::size_t converted_size(const Options& options, std::uint32_t width, std::uint32_t height);
 
 // A band of `rows` rows of a `width`-pixel-wide picture, whose bytes make
 // the pieces of a stream (mivo --band): they must be a multiple of 8, and
-// in mono_pages the rows whole pages of 8. Empty when they are, else why
+// in mono_pages the rows whole pages of 8. A layout of one plane, without
+// an alpha plane (not bwr). Empty when they are, else why
 // not, naming the nearest rows that work: "a band of 12 rows is no whole
 // number of 8-row pages; 8 or 16 rows work". `rows` is at least 1.
 std::string band_refusal(Layout layout, std::uint32_t width, std::uint32_t rows);
@@ -146,33 +203,61 @@ std::uint64_t band_bytes(Layout layout, std::uint32_t width, std::uint32_t rows)
 // (rounded up to a multiple of 8).
 std::uint32_t band_piece(Layout layout, std::uint32_t width, std::uint32_t rows, std::size_t total);
 
-// Pixels in the layout of `options`, transparency drawn over black first
-// (each channel C becomes (C A + 127) / 255). Error::bad_options when the
-// options do not fit the layout, and then `bytes` is left empty.
-Error convert_pixels(const Pixels& pixels, const Options& options,
-                     std::vector<std::uint8_t>& bytes);
-
 struct Converted {
   Error error = Error::none;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  // converted_size(layout, width, height) bytes; empty on an error.
+  // converted_size(options, width, height) bytes; empty on an error.
   std::vector<std::uint8_t> bytes;
+  // The indexed layouts' palette, 0xRRGGBB, index 0 first; at most
+  // palette_size(layout) colours. Empty for the other layouts.
+  std::vector<std::uint32_t> palette;
+  // The threshold that decided the pixels of a layout that takes one.
+  int threshold = 128;
 };
+
+// Pixels in the layout of `options`, transparency drawn over the
+// background first (each channel C becomes (C A + G (255 - A) + 127) /
+// 255, G the background's). Error::bad_options when the options do not
+// fit the layout, and then the bytes are left empty.
+Converted convert_pixels(const Pixels& pixels, const Options& options);
+
+// The same, the bytes alone.
+Error convert_pixels(const Pixels& pixels, const Options& options,
+                     std::vector<std::uint8_t>& bytes);
 
 // decode() and then convert_pixels(): the whole stage from file bytes.
 // Options that do not fit the layout are refused before the file is read.
 Converted convert(const std::uint8_t* file, std::size_t size, const Options& options);
 
+// The colour `text` names for --background: "white", "black" or
+// "#RRGGBB" (hex digits of either case), as 0xRRGGBB; false, leaving
+// `colour` as it is, for any other text.
+bool colour_named(std::string_view text, std::uint32_t& colour);
+
+// Whether the options fit their layout (see Options).
+bool options_fit(const Options& options);
+
 // The layout and the options that change its bytes, as a C header names
 // them: "mono-pages, threshold 128, inverted, dithered"; the threshold for
-// the one-bit layouts only.
+// the layouts that take one ("threshold 97 by Otsu's method" for auto;
+// `threshold` is the one used), then "alpha mask", "alpha bytes",
+// "over #FFFFFF" for a background other than black.
+std::string describe(const Options& options, int threshold);
 std::string describe(const Options& options);
 
 // The lines that a C header of converted bytes with the array `array`
 // carries after its size macros, each without its line end: a comment
-// with the size and describe(options), then the macros <array>_WIDTH and
-// <array>_HEIGHT, unsigned.
+// with the size and describe(), then the macros <array>_WIDTH and
+// <array>_HEIGHT, unsigned. For bwr, <array>_PLANE_SIZE, the bytes of each
+// plane (the red one starts there); with an alpha plane,
+// <array>_ALPHA_OFFSET, where it starts; for an indexed layout,
+// <array>_COLORS, the palette's colours, and the palette as
+// <array>_palette_rgb565[] (unsigned short) and <array>_palette_rgb888[]
+// (unsigned long, 0xRRGGBB).
+std::vector<std::string> header_lines(const std::string& array, const Converted& converted,
+                                      const Options& options);
+// The same for a layout without a palette, threshold as given.
 std::vector<std::string> header_lines(const std::string& array, std::uint32_t width,
                                       std::uint32_t height, const Options& options);
 
@@ -184,10 +269,20 @@ std::vector<std::string> header_lines(const std::string& array, std::uint32_t wi
 Error draw(const std::uint8_t* bytes, std::size_t size, std::uint32_t width, std::uint32_t height,
            Layout layout, Pixels& pixels);
 
-// draw() written as an 8-bit RGB PNG file, the same bytes on every
-// platform.
+// The same for bytes converted with `options` (the layout and its alpha
+// plane) and `palette` (an indexed layout's; an index past it is black):
+// bwr's pixels black, white or red, an alpha plane's values the pixels'
+// opacity (a mask's 1 is 255).
+Error draw(const std::uint8_t* bytes, std::size_t size, std::uint32_t width, std::uint32_t height,
+           const Options& options, const std::vector<std::uint32_t>& palette, Pixels& pixels);
+
+// draw() written as an 8-bit PNG file, RGB, or RGBA with an alpha plane;
+// the same bytes on every platform.
 Error preview_png(const std::uint8_t* bytes, std::size_t size, std::uint32_t width,
                   std::uint32_t height, Layout layout, std::vector<std::uint8_t>& png);
+Error preview_png(const std::uint8_t* bytes, std::size_t size, std::uint32_t width,
+                  std::uint32_t height, const Options& options,
+                  const std::vector<std::uint32_t>& palette, std::vector<std::uint8_t>& png);
 
 }  // namespace mivo::image
 

@@ -28,8 +28,17 @@ struct Shown {
   std::uint8_t b;
 };
 
-Shown shown(Layout layout, unsigned value) {
+Shown shown(Layout layout, const std::vector<std::uint32_t>& palette, unsigned value) {
+  if (is_indexed(layout)) {
+    const std::uint32_t c = value < palette.size() ? palette[value] : 0;
+    return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)};
+  }
   switch (layout) {
+    case Layout::bwr:
+      // Red ink wins over black; no ink is white.
+      return (value & 2) == 0   ? Shown{255, 0, 0}
+             : (value & 1) == 0 ? Shown{0, 0, 0}
+                                : Shown{255, 255, 255};
     case Layout::rgb565:
     case Layout::rgb565be:
       return {widen(value >> 11, 5), widen((value >> 5) & 63, 6), widen(value & 31, 5)};
@@ -51,33 +60,46 @@ void append(void* context, void* data, int size) {
 }  // namespace
 
 Error draw(const std::uint8_t* bytes, std::size_t size, std::uint32_t width, std::uint32_t height,
-           Layout layout, Pixels& pixels) {
+           const Options& options, const std::vector<std::uint32_t>& palette, Pixels& pixels) {
   pixels = Pixels{};
+  const Layout layout = options.layout;
   if (width > kMaxSide || height > kMaxSide || std::uint64_t(width) * height > kMaxPixels ||
-      size != converted_size(layout, width, height)) {
+      !takes_alpha(layout, options.alpha) || size != converted_size(options, width, height)) {
     return Error::wrong_size;
   }
   pixels.width = width;
   pixels.height = height;
   pixels.rgba.resize(std::size_t(width) * height * 4);
+  const std::uint8_t* plane = bytes + converted_size(layout, width, height);
   std::uint8_t* at = pixels.rgba.data();
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Shown c = shown(layout, get_value(bytes, layout, width, x, y));
+      const Shown c = shown(layout, palette, get_value(bytes, layout, width, height, x, y));
       *at++ = c.r;
       *at++ = c.g;
       *at++ = c.b;
-      *at++ = 255;
+      *at++ = options.alpha == 8 ? plane[std::size_t(y) * width + x]
+              : options.alpha == 1
+                  ? std::uint8_t(get_value(plane, Layout::mono_rows, width, height, x, y) * 255)
+                  : 255;
     }
   }
   return Error::none;
 }
 
+Error draw(const std::uint8_t* bytes, std::size_t size, std::uint32_t width, std::uint32_t height,
+           Layout layout, Pixels& pixels) {
+  Options options;
+  options.layout = layout;
+  return draw(bytes, size, width, height, options, {}, pixels);
+}
+
 Error preview_png(const std::uint8_t* bytes, std::size_t size, std::uint32_t width,
-                  std::uint32_t height, Layout layout, std::vector<std::uint8_t>& png) {
+                  std::uint32_t height, const Options& options,
+                  const std::vector<std::uint32_t>& palette, std::vector<std::uint8_t>& png) {
   png.clear();
   Pixels pixels;
-  const Error error = draw(bytes, size, width, height, layout, pixels);
+  const Error error = draw(bytes, size, width, height, options, palette, pixels);
   if (error != Error::none) {
     return error;
   }
@@ -85,17 +107,26 @@ Error preview_png(const std::uint8_t* bytes, std::size_t size, std::uint32_t wid
   if (width == 0 || height == 0) {
     return Error::wrong_size;
   }
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(pixels.rgba.size() / 4 * 3);
+  // RGB, unless an alpha plane says how opaque each pixel is.
+  const int channels = options.alpha != 0 ? 4 : 3;
+  std::vector<std::uint8_t> data;
+  data.reserve(pixels.rgba.size() / 4 * std::size_t(channels));
   for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
-    rgb.insert(rgb.end(), &pixels.rgba[i], &pixels.rgba[i + 3]);
+    data.insert(data.end(), &pixels.rgba[i], &pixels.rgba[i + std::size_t(channels)]);
   }
-  if (stbi_write_png_to_func(append, &png, int(width), int(height), 3, rgb.data(),
-                             int(width) * 3) == 0) {
+  if (stbi_write_png_to_func(append, &png, int(width), int(height), channels, data.data(),
+                             int(width) * channels) == 0) {
     png.clear();
     return Error::wrong_size;
   }
   return Error::none;
+}
+
+Error preview_png(const std::uint8_t* bytes, std::size_t size, std::uint32_t width,
+                  std::uint32_t height, Layout layout, std::vector<std::uint8_t>& png) {
+  Options options;
+  options.layout = layout;
+  return preview_png(bytes, size, width, height, options, {}, png);
 }
 
 }  // namespace mivo::image

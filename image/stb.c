@@ -5,7 +5,9 @@
    it. */
 
 /* Only the four formats the stage reads: a file of another kind (TGA has
-   no signature at all) must be refused, not guessed at. */
+   no signature at all) must be refused, not guessed at. BMPs go to the
+   stage's own reader (bmp.cpp); stb's stays for the BMP fuzzer, which
+   holds the plain files to the pixels stb gives them. */
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF

@@ -33,7 +33,8 @@ size() { wc -c <"$1" | tr -d ' '; }
 {
   echo '| layout | converted bytes | packed | packed with `--best` |'
   echo '|---|---|---|---|'
-  for layout in mono-rows mono-xbm mono-pages gray4 rgb565 rgb565be rgb332; do
+  for layout in mono-rows mono-xbm mono-pages gray4 rgb565 rgb565be rgb332 gray2 indexed1 \
+    indexed2 indexed4 indexed8 bwr; do
     (cd "$work" && "$mivo" -q --image=$layout splash.png)
     converted=$(size "$work/splash.png.dec")
     packed=$(size "$work/splash.png.enc")

@@ -7,8 +7,8 @@
 
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
-    "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-    "             [--band=ROWS]]\n"
+    "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
+    "             [--background=COLOR] [--preview] [--band=ROWS]]\n"
     "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
@@ -34,19 +34,40 @@ void take_layout(CommandLine& line, const std::string& name) {
   line.image = true;
   if (!mivo::image::layout_named(name, line.picture.layout)) {
     refuse(line, "mivo: unknown layout '" + name +
-                     "': mono-rows, mono-xbm, mono-pages, gray4, rgb565, rgb565be or rgb332");
+                     "': mono-rows, mono-xbm, mono-pages, gray4, rgb565, rgb565be, rgb332, gray2, "
+                     "indexed1, indexed2, indexed4, indexed8 or bwr");
   }
 }
 
 void take_threshold(CommandLine& line, const std::string& number) {
   line.threshold_given = true;
+  if (number == "auto") {
+    line.picture.auto_threshold = true;
+    return;
+  }
   const bool digits = !number.empty() && number.size() <= 3 &&
                       number.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || std::stoi(number) > 255) {
-    refuse(line, "mivo: --threshold takes a number from 0 to 255, not '" + number + "'");
+    refuse(line, "mivo: --threshold takes a number from 0 to 255 or auto, not '" + number + "'");
     return;
   }
   line.picture.threshold = std::stoi(number);
+}
+
+void take_alpha(CommandLine& line, const std::string& bits) {
+  line.alpha_given = true;
+  if (bits.empty() || bits == "1" || bits == "8") {
+    line.picture.alpha = bits == "8" ? 8 : 1;
+  } else {
+    refuse(line, "mivo: --alpha takes 1 or 8 bits a pixel, not '" + bits + "'");
+  }
+}
+
+void take_background(CommandLine& line, const std::string& colour) {
+  line.background_given = true;
+  if (!mivo::image::colour_named(colour, line.picture.background)) {
+    refuse(line, "mivo: --background takes white, black or #RRGGBB, not '" + colour + "'");
+  }
 }
 
 // A count of bytes or rows: 1 to 2^31 - 1, as decimal digits; 0 for any
@@ -108,8 +129,10 @@ const Rule kRules[] = {
       return l.output_dir.empty() && l.output_dir_given ? "mivo: -O needs a folder" : "";
     },
     [](const CommandLine& l) -> std::string {
-      return !l.image && (l.threshold_given || l.picture.invert || l.picture.dither || l.preview)
-                 ? "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT"
+      return !l.image && (l.threshold_given || l.picture.invert || l.picture.dither || l.preview ||
+                          l.alpha_given || l.background_given)
+                 ? "mivo: --threshold, --invert, --dither, --alpha, --background and --preview "
+                   "need --image=LAYOUT"
                  : "";
     },
     [](const CommandLine& l) -> std::string {
@@ -121,15 +144,45 @@ const Rule kRules[] = {
       return l.image && l.decode ? "mivo: -d decodes streams, which takes no --image" : "";
     },
     [](const CommandLine& l) -> std::string {
-      return l.image && l.threshold_given && !mivo::image::is_mono(l.picture.layout)
-                 ? "mivo: --threshold needs a mono layout, not " +
+      return l.image && l.threshold_given && !mivo::image::takes_threshold(l.picture.layout)
+                 ? "mivo: --threshold needs a mono layout or bwr, not " +
                        std::string(mivo::image::layout_name(l.picture.layout))
                  : "";
     },
     [](const CommandLine& l) -> std::string {
       return l.image && l.picture.dither && !mivo::image::can_dither(l.picture.layout)
-                 ? "mivo: --dither needs a mono layout or gray4, not " +
+                 ? "mivo: --dither needs a mono, gray or indexed layout, not " +
                        std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.picture.invert &&
+                     (mivo::image::is_indexed(l.picture.layout) ||
+                      l.picture.layout == mivo::image::Layout::bwr)
+                 ? "mivo: --invert needs a layout whose values are levels, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      if (!l.image || !l.alpha_given ||
+          mivo::image::takes_alpha(l.picture.layout, l.picture.alpha)) {
+        return "";
+      }
+      const std::string name = mivo::image::layout_name(l.picture.layout);
+      return l.picture.alpha == 8
+                 ? "mivo: --alpha=8 needs rgb565 or rgb565be, not " + name
+                 : "mivo: --alpha needs a mono layout, rgb565 or rgb565be, not " + name;
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.background_given && l.picture.alpha == 8
+                 ? "mivo: --alpha=8 keeps each pixel's own colour, which takes no --background"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.band != 0 &&
+                     (l.picture.layout == mivo::image::Layout::bwr || l.alpha_given)
+                 ? "mivo: --band cuts the rows of one plane, and bwr and --alpha write a second "
+                   "after them"
                  : "";
     },
     [](const CommandLine& l) -> std::string {
@@ -201,7 +254,7 @@ struct Option {
   char short_name;
   const char* long_name;
   // What the value is called in the help, or null for an option that
-  // takes none.
+  // takes none; in brackets ("[8]") for one that may come without it.
   const char* value;
   void (*take)(CommandLine& line, const std::string& value);
   // The help's lines for it, '\n' between them.
@@ -229,15 +282,25 @@ const Option kOptions[] = {
     {'\0', "image", "LAYOUT", take_layout,
      "NAME is a picture (PNG, BMP, GIF or JPEG): pack it\n"
      "converted into LAYOUT, one of mono-rows, mono-xbm,\n"
-     "mono-pages, gray4, rgb565, rgb565be, rgb332"},
+     "mono-pages, gray4, rgb565, rgb565be, rgb332, gray2,\n"
+     "indexed1, indexed2, indexed4, indexed8 (palette\n"
+     "indices, the palette in NAME.h) or bwr (black, white\n"
+     "and red e-paper: a black plane, then a red one)"},
     {'\0', "threshold", "N", take_threshold,
      "a mono pixel is 1 where its luminance is N or more\n"
-     "(0 to 255, default 128)"},
+     "(0 to 255, default 128; auto: Otsu's method)"},
     {'\0', "invert", nullptr, [](CommandLine& l, const std::string&) { l.picture.invert = true; },
      "flip every bit of every pixel"},
     {'\0', "dither", nullptr, [](CommandLine& l, const std::string&) { l.picture.dither = true; },
-     "diffuse the error of mono and gray4 pixels\n"
+     "diffuse the error of mono, gray and indexed pixels\n"
      "(Floyd-Steinberg)"},
+    {'\0', "alpha", "[8]", take_alpha,
+     "add the picture's alpha after the colour bytes: a mask\n"
+     "of one bit a pixel (mono layouts, rgb565, rgb565be) or,\n"
+     "with 8, a byte a pixel (rgb565, rgb565be)"},
+    {'\0', "background", "COLOR", take_background,
+     "draw transparency over COLOR: white, black (the\n"
+     "default) or #RRGGBB"},
     {'\0', "preview", nullptr, [](CommandLine& l, const std::string&) { l.preview = true; },
      "also write NAME.preview.png, drawn from NAME.dec as\n"
      "the display will show it"},
@@ -316,6 +379,7 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
                         : v == "SIZE"                             ? "a size"
                         : v == "RANGES"                           ? "ranges"
                         : v == "FILE"                             ? "a file"
+                        : v == "COLOR"                            ? "a colour"
                                                                   : "an identifier"));
     }
   };
@@ -324,7 +388,7 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     const Option* const o = find_long(text.substr(2, equals - 2));
     if (o == nullptr || (o->value == nullptr && equals != std::string::npos)) {
       refuse(line, "mivo: unknown option '" + text + "'");
-    } else if (o->value == nullptr) {
+    } else if (o->value == nullptr || (o->value[0] == '[' && equals == std::string::npos)) {
       o->take(line, "");
     } else if (equals != std::string::npos) {
       o->take(line, text.substr(equals + 1));
@@ -394,7 +458,13 @@ std::string help_text() {
     if (!dash.empty()) {
       head.append(dash).append(value.empty() ? "" : " ").append(value).append(", ");
     }
-    head.append("--").append(o.long_name).append(value.empty() ? "" : "=").append(value) += ' ';
+    head.append("--").append(o.long_name);
+    if (!value.empty() && value[0] == '[') {
+      head.append("[=").append(value.substr(1));
+    } else {
+      head.append(value.empty() ? "" : "=").append(value);
+    }
+    head += ' ';
     for (const char* part = o.help; *part != '\0';) {
       const char* end = std::strchr(part, '\n');
       end = end != nullptr ? end : part + std::strlen(part);

@@ -43,6 +43,8 @@ struct CommandLine {
   bool image = false;
   mivo::image::Options picture;
   bool threshold_given = false;
+  bool alpha_given = false;
+  bool background_given = false;
   bool preview = false;
   // --piece=BYTES: the stream in pieces of that many bytes that each decode
   // alone; --band=ROWS: pieces of that many rows of a picture. 0 when not

@@ -27,6 +27,8 @@ inline constexpr char done_picture[] = "完了 %s %u byte(%.1fKB)\n";
 inline constexpr char not_an_image[] = "画像ファイルではありません\n";
 inline constexpr char image_damaged[] = "画像ファイルが壊れています\n";
 inline constexpr char image_too_large[] = "画像が大きすぎます\n";
+// A kind of picture file that the stage does not read.
+inline constexpr char image_not_supported[] = "未対応の画像形式です\n";
 // A stream in pieces (--piece, --band): after the compression, the pieces,
 // their size, and the bytes they add to the stream without them.
 inline constexpr char pieces[] = "分割: ";

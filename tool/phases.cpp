@@ -336,6 +336,8 @@ const char* image_failure(mivo::image::Error error) {
     case mivo::image::Error::too_large:
     case mivo::image::Error::file_too_large:
       return text::image_too_large;
+    case mivo::image::Error::not_supported:
+      return text::image_not_supported;
     default:
       return text::image_damaged;
   }
@@ -410,7 +412,11 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
   mivo::image::Converted& c = picture.converted;
   c = mivo::image::convert(file.data(), file.size(), options.picture);
   if (c.error != mivo::image::Error::none) {
-    lines.failed({image_failure(c.error), names.input, mivo::image::message(c.error)});
+    std::string reason = mivo::image::message(c.error);
+    if (c.error == mivo::image::Error::not_supported) {
+      reason += ": " + mivo::image::unsupported_variant(file.data(), file.size());
+    }
+    lines.failed({image_failure(c.error), names.input, reason});
     return false;
   }
   const std::string refusal =
@@ -421,8 +427,12 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
     lines.failed({text::band_refused, names.input, refusal});
     return false;
   }
-  const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-                           mivo::image::layout_name(options.picture.layout);
+  std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                     mivo::image::layout_name(options.picture.layout);
+  // A threshold the picture chose is said.
+  if (options.picture.auto_threshold) {
+    what += " threshold " + std::to_string(c.threshold);
+  }
   std::string done = text::done_picture;
   done.replace(done.find("%s"), 2, what);
   lines.done(fill_size(done.c_str(), c.bytes.size()));
@@ -657,9 +667,9 @@ bool list(const Names& names, Packed& packed, const PackOptions& options, Lines&
 }
 
 // NAME.preview.png drawn from NAME.dec as it stands, a picture of
-// `converted`'s size and `layout`.
+// `converted`'s size, palette and `options`' layout and alpha plane.
 Failure write_preview(const Names& names, const mivo::image::Converted& converted,
-                      mivo::image::Layout layout) {
+                      const mivo::image::Options& options) {
   std::vector<std::uint8_t> unpacked;
   unsigned permissions = 0;
   Failure failure = read_whole(names.unpacked, text::output_write_failed, text::output_write_failed,
@@ -669,7 +679,7 @@ Failure write_preview(const Names& names, const mivo::image::Converted& converte
       failure.line != nullptr
           ? mivo::image::Error::none
           : mivo::image::preview_png(unpacked.data(), unpacked.size(), converted.width,
-                                     converted.height, layout, png);
+                                     converted.height, options, converted.palette, png);
   if (failure.line != nullptr || error != mivo::image::Error::none) {
     return failure.line != nullptr
                ? failure
@@ -705,7 +715,7 @@ bool decompress(const Names& names, const PackOptions& options, const Picture* p
     run.failure = replaced(names, packed);
   }
   if (run.failure.line == nullptr && picture != nullptr && options.preview) {
-    run.failure = write_preview(names, picture->converted, options.picture.layout);
+    run.failure = write_preview(names, picture->converted, options.picture);
   }
   if (run.failure.line == nullptr && picture != nullptr && options.font) {
     run.failure = write_font_header(names, options.font_header, picture->permissions);
@@ -771,8 +781,8 @@ bool pack(const Names& names, const PackOptions& options, Lines& lines) {
     with_size.piece =
         mivo::image::band_piece(options.picture.layout, c.width, options.band_rows, c.bytes.size());
   }
-  for (const std::string& line : mivo::image::header_lines(options.header_options.array, c.width,
-                                                           c.height, options.picture)) {
+  for (const std::string& line :
+       mivo::image::header_lines(options.header_options.array, c, options.picture)) {
     with_size.header_options.extra_lines.push_back(line);
   }
   return compress(names, with_size, &picture, packed, lines) &&

@@ -47,8 +47,14 @@ export interface HeaderOptions {
   array: string;
   /** The bytes the stream decodes to, 0 to 4294967295; decoded when not given. */
   decodedSize?: number;
-  /** For a converted picture, what its header also says: its size, layout and options. */
-  picture?: PictureOptions & { layout: string; width: number; height: number };
+  /** For a converted picture, what its header also says: its size, layout and options, the threshold it took and its palette (as image() gave them). */
+  picture?: PictureOptions & {
+    layout: string;
+    width: number;
+    height: number;
+    usedThreshold?: number;
+    palette?: readonly number[];
+  };
   /** For a stream in pieces, the pieces as pieces() gives them: the header names them and their offsets. */
   pieces?: Pieces;
 }
@@ -62,20 +68,31 @@ export function arrayName(fileName: string): string;
 /** Whether `name` may name the array, as `--name` requires: a header with it compiles in C and C++ after any standard C header. Every character counts, a NUL too. */
 export function isArrayName(name: string): boolean;
 
-/** The picture stage's layouts, by their names on the command line: "mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332". */
+/** The picture stage's layouts, by their names on the command line: "mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332", "gray2", "indexed1", "indexed2", "indexed4", "indexed8", "bwr". */
 export const layouts: readonly string[];
 
-/** Which of --threshold and --dither the layout takes, as the tool allows them. */
-export function layoutTakes(layout: string): { threshold: boolean; dither: boolean };
+/** Which options the layout takes, as the tool allows them: --threshold, --dither, --invert, --alpha, --alpha=8, and whether it has a palette. */
+export function layoutTakes(layout: string): {
+  threshold: boolean;
+  dither: boolean;
+  invert: boolean;
+  alpha: boolean;
+  alphaBytes: boolean;
+  palette: boolean;
+};
 
-/** Options of the picture stage, as the tool's --threshold, --invert and --dither. */
+/** Options of the picture stage, as the tool's --threshold, --invert, --dither, --alpha and --background. */
 export interface PictureOptions {
-  /** A one-bit pixel is 1 when its luminance is at least this: 0 to 255, 128 when not given; one-bit layouts only. */
-  threshold?: number;
-  /** Flips every bit of every pixel's value. */
+  /** A mono pixel is 1 (a bwr pixel not red is white) when its luminance is at least this: 0 to 255, 128 when not given, or "auto" for Otsu's method; mono layouts and bwr only. */
+  threshold?: number | "auto";
+  /** Flips every bit of every pixel's value; not for the indexed layouts and bwr. */
   invert?: boolean;
-  /** Floyd-Steinberg error diffusion; one-bit layouts and gray4 only. */
+  /** Floyd-Steinberg error diffusion; mono, gray and indexed layouts only. */
   dither?: boolean;
+  /** An alpha plane after the colour bytes: 1 (or true) a mask of a bit a pixel, 8 a byte a pixel. */
+  alpha?: boolean | 1 | 8;
+  /** What transparency is drawn over: "white", "black" (when not given) or "#RRGGBB". */
+  background?: string;
 }
 
 /** A picture in a display's layout. */
@@ -83,6 +100,10 @@ export interface Picture {
   bytes: Uint8Array;
   width: number;
   height: number;
+  /** The threshold that decided its pixels (the one Otsu's method chose for "auto"). */
+  threshold: number;
+  /** An indexed layout's palette, 0xRRGGBB colours, index 0 first; empty for the others. */
+  palette: number[];
 }
 
 /** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws an Error for a file that is no such picture, is damaged or too large, and a RangeError with the tool's line for options the layout does not take. */
@@ -91,13 +112,24 @@ export function image(file: Uint8Array, options: PictureOptions & { layout: stri
 /** The pixels of a PNG, BMP, GIF or JPEG file as 8-bit RGBA, rows top to bottom, as the picture stage reads them. */
 export function pixels(file: Uint8Array): { rgba: Uint8ClampedArray; width: number; height: number };
 
-/** The bytes a width x height picture takes in the layout; each side 0 to maxSide (a RangeError otherwise). */
-export function convertedSize(layout: string, width: number, height: number): number;
+/** The bytes a width x height picture takes in the layout, with the alpha plane of options.alpha; each side 0 to maxSide (a RangeError otherwise). */
+export function convertedSize(
+  layout: string,
+  width: number,
+  height: number,
+  options?: { alpha?: boolean | 1 | 8 },
+): number;
 
 /** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws an Error when the bytes are not the layout's size for width x height. */
 export function draw(
   bytes: Uint8Array,
-  options: { layout: string; width: number; height: number },
+  options: {
+    layout: string;
+    width: number;
+    height: number;
+    alpha?: boolean | 1 | 8;
+    palette?: readonly number[];
+  },
 ): Uint8ClampedArray;
 
 /** The largest side, and the most pixels, of a picture that image and draw take. */
@@ -125,9 +157,11 @@ export interface PackOptions extends EncodeOptions, PictureOptions {
 export interface Packed {
   /** The bytes packed: the file's own, or with `image` the converted picture. */
   packed: Uint8Array;
-  /** With `image`, the picture's size. */
+  /** With `image`, the picture's size, the threshold it took and its palette. */
   width?: number;
   height?: number;
+  threshold?: number;
+  palette?: number[];
   /** NAME.enc */
   stream: Uint8Array;
   /** NAME.dec */

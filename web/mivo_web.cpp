@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -26,9 +27,12 @@
 namespace {
 
 std::string result;
-// The size of the last picture converted or drawn.
+// The size of the last picture converted or drawn, and the threshold and
+// the palette of the last one converted.
 std::uint32_t picture_width = 0;
 std::uint32_t picture_height = 0;
+int picture_threshold = 128;
+std::vector<std::uint32_t> picture_palette;
 
 namespace image = mivo::image;
 
@@ -44,13 +48,24 @@ void take(const std::vector<std::uint8_t>& bytes) { result.assign(bytes.begin(),
 // has from mivo_web_layout_name.
 image::Layout layout_at(std::uint32_t layout) { return image::kLayouts[layout]; }
 
-image::Options picture_options(std::uint32_t layout, int threshold, int invert, int dither) {
+// The options of --image: `threshold` from 0 to 255, or -1 for
+// --threshold=auto; `flags` 1 for --invert, 2 for --dither, 4 for --alpha,
+// 8 for --alpha=8; `background` 0xRRGGBB.
+image::Options picture_options(std::uint32_t layout, int threshold, int flags,
+                               std::uint32_t background) {
   image::Options options;
   options.layout = layout_at(layout);
-  options.threshold = threshold;
-  options.invert = invert != 0;
-  options.dither = dither != 0;
+  options.auto_threshold = threshold < 0;
+  options.threshold = threshold < 0 ? image::Options{}.threshold : threshold;
+  options.invert = (flags & 1) != 0;
+  options.dither = (flags & 2) != 0;
+  options.alpha = (flags & 8) != 0 ? 8 : (flags & 4) != 0 ? 1 : 0;
+  options.background = background;
   return options;
+}
+
+std::vector<std::uint32_t> palette_at(const std::uint32_t* colours, std::uint32_t count) {
+  return std::vector<std::uint32_t>(colours, colours + count);
 }
 
 }  // namespace
@@ -183,18 +198,26 @@ MIVO_WEB_CALL void mivo_web_header(const std::uint8_t* stream, std::uint32_t n,
 }
 
 // The same for the stream of a width x height picture converted with the
-// options of mivo_web_convert, whose header also gives its size and
-// layout.
+// options of mivo_web_convert, whose header also gives its size, layout
+// and what else a firmware needs: `used` the threshold it took, `colours`
+// its palette of `count` entries (mivo_web_picture_palette).
 MIVO_WEB_CALL void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
                                            std::uint32_t decoded_size, const char* array,
                                            std::uint32_t array_n, std::uint32_t width,
                                            std::uint32_t height, std::uint32_t layout,
-                                           int threshold, int invert, int dither) {
+                                           int threshold, int flags, std::uint32_t background,
+                                           int used, const std::uint32_t* colours,
+                                           std::uint32_t count) {
   HeaderOptions options;
   options.array.assign(array, array_n);
   options.decoded_size = decoded_size;
-  options.extra_lines = image::header_lines(options.array, width, height,
-                                            picture_options(layout, threshold, invert, dither));
+  image::Converted converted;
+  converted.width = width;
+  converted.height = height;
+  converted.threshold = used;
+  converted.palette = palette_at(colours, count);
+  options.extra_lines = image::header_lines(options.array, converted,
+                                            picture_options(layout, threshold, flags, background));
   options.pieces = pieces;
   result = header_text(options, stream, n);
 }
@@ -234,31 +257,63 @@ MIVO_WEB_CALL int mivo_web_layout_name(std::uint32_t layout) {
   return 1;
 }
 
-// What the layout with the index `layout` takes besides --invert: 1 for
-// --threshold (a one-bit layout), plus 2 for --dither.
+// What the layout with the index `layout` takes: 1 for --threshold, 2
+// for --dither, 4 for --invert, 8 for --alpha, 16 for --alpha=8, 32 for a
+// palette.
 MIVO_WEB_CALL int mivo_web_layout_takes(std::uint32_t layout) {
-  return (image::is_mono(layout_at(layout)) ? 1 : 0) +
-         (image::can_dither(layout_at(layout)) ? 2 : 0);
+  const image::Layout l = layout_at(layout);
+  image::Options inverted;
+  inverted.layout = l;
+  inverted.invert = true;
+  return (image::takes_threshold(l) ? 1 : 0) + (image::can_dither(l) ? 2 : 0) +
+         (image::options_fit(inverted) ? 4 : 0) + (image::takes_alpha(l, 1) ? 8 : 0) +
+         (image::takes_alpha(l, 8) ? 16 : 0) + (image::is_indexed(l) ? 32 : 0);
 }
 
-// The bytes a width x height picture takes in the layout.
+// The bytes a width x height picture takes in the layout, with an alpha
+// plane of `alpha` bits a pixel (0, 1 or 8).
 MIVO_WEB_CALL std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
-                                                    std::uint32_t height) {
-  return static_cast<std::uint32_t>(image::converted_size(layout_at(layout), width, height));
+                                                    std::uint32_t height, int alpha) {
+  image::Options options;
+  options.layout = layout_at(layout);
+  options.alpha = alpha;
+  return static_cast<std::uint32_t>(image::converted_size(options, width, height));
 }
 
-// The picture file file[0..n) in a layout, as --image, --threshold,
-// --invert and --dither convert it, into the result, its size into
-// mivo_web_picture_width and _height; the error's number, 0 for none,
-// whose line mivo_web_image_message gives.
+// The colour --background=text[0..n) names, 0xRRGGBB, or -1 for none.
+MIVO_WEB_CALL int mivo_web_colour(const char* text, std::uint32_t n) {
+  std::uint32_t colour = 0;
+  return image::colour_named(std::string_view(text, n), colour) ? static_cast<int>(colour) : -1;
+}
+
+// The picture file file[0..n) in a layout, as --image and its options
+// (see picture_options) convert it, into the result, its size into
+// mivo_web_picture_width and _height, the threshold it took into
+// mivo_web_picture_threshold and its palette for mivo_web_picture_palette;
+// the error's number, 0 for none, whose line mivo_web_image_message gives.
 MIVO_WEB_CALL int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
-                                   int threshold, int invert, int dither) {
+                                   int threshold, int flags, std::uint32_t background) {
   const image::Converted converted =
-      image::convert(file, n, picture_options(layout, threshold, invert, dither));
+      image::convert(file, n, picture_options(layout, threshold, flags, background));
   picture_width = converted.width;
   picture_height = converted.height;
+  picture_threshold = converted.threshold;
+  picture_palette = converted.palette;
   take(converted.bytes);
   return static_cast<int>(converted.error);
+}
+
+MIVO_WEB_CALL int mivo_web_picture_threshold() { return picture_threshold; }
+
+// Into the result, the last converted picture's palette, each colour
+// 0xRRGGBB in four bytes, low byte first.
+MIVO_WEB_CALL void mivo_web_picture_palette() {
+  result.clear();
+  for (const std::uint32_t c : picture_palette) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      result += static_cast<char>(c >> shift & 0xFF);
+    }
+  }
 }
 
 // The pixels of the picture file file[0..n) as 8-bit RGBA into the
@@ -274,11 +329,16 @@ MIVO_WEB_CALL int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
 }
 
 // What a display shows for bytes[0..n) of a width x height picture in the
-// layout, as 8-bit RGBA into the result; the error's number, 0 for none.
+// layout, with the alpha plane of `flags` (as mivo_web_convert's) and the
+// palette colours[0..count), as 8-bit RGBA into the result; the error's
+// number, 0 for none.
 MIVO_WEB_CALL int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t width,
-                                std::uint32_t height, std::uint32_t layout) {
+                                std::uint32_t height, std::uint32_t layout, int flags,
+                                const std::uint32_t* colours, std::uint32_t count) {
   image::Pixels pixels;
-  const image::Error error = image::draw(bytes, n, width, height, layout_at(layout), pixels);
+  const image::Error error =
+      image::draw(bytes, n, width, height, picture_options(layout, 0, flags & 12, 0),
+                  palette_at(colours, count), pixels);
   take(pixels.rgba);
   return static_cast<int>(error);
 }
@@ -295,8 +355,12 @@ MIVO_WEB_CALL std::uint32_t mivo_web_picture_width() { return picture_width; }
 
 MIVO_WEB_CALL std::uint32_t mivo_web_picture_height() { return picture_height; }
 
-// Into the result, the line of the picture stage's error number `error`.
-MIVO_WEB_CALL void mivo_web_image_message(int error) {
+// Into the result, the line of the picture stage's error number `error`,
+// with the kind of file file[0..n) is when the stage does not read it.
+MIVO_WEB_CALL void mivo_web_image_message(int error, const std::uint8_t* file, std::uint32_t n) {
   result = image::message(static_cast<image::Error>(error));
+  if (static_cast<image::Error>(error) == image::Error::not_supported) {
+    result += ": " + image::unsupported_variant(file, n);
+  }
 }
 }

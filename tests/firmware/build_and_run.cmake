@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Builds one of mivo's example firmwares in C (FIRMWARE: firmware,
-# firmware-riscv, firmware-avr, or firmware-splash on the board of
-# firmware) for its board with mivo's toolchain file,
+# firmware-riscv, firmware-avr, or firmware-splash or firmware-display on
+# the board of firmware) for its board with mivo's toolchain file,
 # taking mivo by one ROUTE, and runs it under qemu:
 #   add_subdirectory: the example's own project;
 #   FetchContent:     the project beside this script, with the tool from
@@ -20,10 +20,10 @@
 # STAGE_DIR and GENERATOR.
 set(examples ${MIVO_SOURCE_DIR}/examples)
 set(runner ${examples}/${FIRMWARE}/run-under-qemu.sh)
-if(FIRMWARE STREQUAL "firmware-splash")
+if(FIRMWARE MATCHES "^firmware-(splash|display)$")
   set(runner ${examples}/firmware/run-under-qemu.sh)
 endif()
-if(FIRMWARE MATCHES "^firmware(-splash)?$")
+if(FIRMWARE MATCHES "^firmware(-splash|-display)?$")
   set(compiler arm-none-eabi-gcc)
   set(qemu qemu-system-arm)
   set(toolchain arm-none-eabi.cmake)

@@ -65,6 +65,7 @@ set(at "${bin}/listing")
 set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
   "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
   "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png"
+  "${at} -q --image=mono-rows --threshold=auto --alpha --background=#FFFFFF -- g.png"
   "${at} -q --piece=64 --header -- p.bin" "${at} -q --image=rgb565 --band=8 -- b.png"
   "${at} -q --font=8px --text=${src}/words.txt -- t.ttf")
 expect_runs("first build" ${all_runs})
@@ -135,8 +136,12 @@ if(configured EQUAL 0 OR NOT output MATCHES "another input of the same name")
   message(FATAL_ERROR "two inputs named a.bin in one directory were accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/picture-options picture-options)
-if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT and DITHER convert a picture")
+if(configured EQUAL 0 OR NOT output MATCHES "THRESHOLD, INVERT, DITHER, ALPHA and BACKGROUND convert a picture")
   message(FATAL_ERROR "DITHER without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/alpha-of-sixteen alpha-of-sixteen)
+if(configured EQUAL 0 OR NOT output MATCHES "ALPHA takes 1 \\(a mask\\) or 8")
+  message(FATAL_ERROR "ALPHA 16 was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/band-without-image band-without-image)
 if(configured EQUAL 0 OR NOT output MATCHES "BAND counts the rows of a picture, and needs IMAGE")

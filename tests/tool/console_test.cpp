@@ -29,6 +29,7 @@ const char* const kLines[] = {
     text::not_an_image,
     text::image_damaged,
     text::image_too_large,
+    text::image_not_supported,
 };
 
 // Code page 932 bytes of a UTF-8 text, converted by the system at test time.

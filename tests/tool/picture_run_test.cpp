@@ -45,12 +45,14 @@ img::Converted converted(const std::string& file, const img::Options& options) {
   return img::convert(b.data(), b.size(), options);
 }
 
-// "変換中: 完了 WxH LAYOUT N byte(KB)\n".
-std::string conversion_line(const img::Converted& c, img::Layout layout) {
+// "変換中: 完了 WxH LAYOUT N byte(KB)\n", with "threshold T" after the
+// layout when the picture chose it.
+std::string conversion_line(const img::Converted& c, img::Layout layout, bool chosen = false) {
   std::string line = size_line(c.bytes.size());
+  const std::string threshold = chosen ? "threshold " + std::to_string(c.threshold) + " " : "";
   return "変換中: " +
          line.insert(line.find(' ') + 1, std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                             " " + img::layout_name(layout) + " ");
+                                             " " + img::layout_name(layout) + " " + threshold);
 }
 
 Bytes best_encode(const Bytes& plain) {
@@ -107,16 +109,26 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
     img::Options options;
     options.layout = layout;
     const std::string image = std::string("--image=") + img::layout_name(layout);
+    const bool flips = !img::is_indexed(layout) && layout != img::Layout::bwr;
     std::vector<std::vector<std::string>> runs = {
         {image, "a.png"},
-        {"--best", image, "--invert", "a.png"},
+        {"--best", image, flips ? "--invert" : "--best", "a.png"},
         {"-q", image, "--name=logo", "a.png"},
         {image, "a.png", "b.png"},
+        {image, "--background=#3366cc", "a.png"},
     };
-    if (img::is_mono(layout)) {
-      runs.push_back({image, "--threshold=77", "--dither", "a.png"});
+    if (img::takes_threshold(layout)) {
+      runs.push_back(
+          {image, "--threshold=77", img::can_dither(layout) ? "--dither" : "--best", "a.png"});
+      runs.push_back({image, "--threshold=auto", "a.png"});
     } else if (img::can_dither(layout)) {
       runs.push_back({image, "--dither", "a.png"});
+    }
+    if (img::takes_alpha(layout, 1)) {
+      runs.push_back({image, "--alpha", "--background=white", "a.png"});
+    }
+    if (img::takes_alpha(layout, 8)) {
+      runs.push_back({image, "--alpha=8", "a.png"});
     }
     for (const std::vector<std::string>& args : runs) {
       std::string shown;
@@ -134,6 +146,11 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
         o.invert = o.invert || a == "--invert";
         o.dither = o.dither || a == "--dither";
         o.threshold = a == "--threshold=77" ? 77 : o.threshold;
+        o.auto_threshold = o.auto_threshold || a == "--threshold=auto";
+        o.alpha = a == "--alpha" ? 1 : a == "--alpha=8" ? 8 : o.alpha;
+        o.background = a == "--background=white"     ? 0xFFFFFF
+                       : a == "--background=#3366cc" ? 0x3366CC
+                                                     : o.background;
         best = best || a == "--best";
         quiet = quiet || a == "-q";
       }
@@ -141,8 +158,8 @@ TEST(ToolPicture, EveryLayoutCombinesWithTheOtherOptions) {
       const Bytes stream = best ? best_encode(c.bytes) : encode(c.bytes);
       const RunResult r = run_binary(MIVO_BINARY, dir, args);
       EXPECT_EQ(r.status, 0);
-      const std::string lines =
-          conversion_line(c, layout) + success_lines(stream.size(), c.bytes.size());
+      const std::string lines = conversion_line(c, layout, o.auto_threshold) +
+                                success_lines(stream.size(), c.bytes.size());
       const bool several = args.back() == "b.png";
       std::string console = lines;
       if (several) {
@@ -198,6 +215,10 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
        "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
       {"refused.huge.gif", "変換中: 画像が大きすぎます\n",
        "the picture is larger than 16384 pixels a side or 16777216 pixels in all"},
+      {"refused.cut.bmp", "変換中: 画像ファイルが壊れています\n",
+       "the picture is damaged or cut short"},
+      {"refused.jpeg.bmp", "変換中: 未対応の画像形式です\n",
+       "not supported: BMP that holds a JPEG picture\n"},
       {nullptr, "変換中: 入力ファイルが開けません\n", ""},
   };
   for (const auto& c : cases) {
@@ -219,6 +240,97 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
     EXPECT_EQ(folder_entries(dir), before);
     EXPECT_EQ(read_file(dir + "/p.png.enc"), "older");
   }
+}
+
+// An 8-bit run-length encoded BMP as ImageMagick writes it by default
+// (which the stage once called damaged) packs the bytes of the PNG it was
+// made from.
+TEST(ToolPicture, ARunLengthEncodedBmpConvertsAsItsPlainForm) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.bmp", fixture("colour.rle8.magick.bmp"));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=rgb565", "p.bmp"});
+  img::Options o;
+  o.layout = img::Layout::rgb565;
+  const img::Converted c = converted(fixture("colour.palette8.png"), o);
+  ASSERT_EQ(c.error, img::Error::none);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(conversion_line(c, o.layout) +
+                           success_lines(encode(c.bytes).size(), c.bytes.size())));
+  EXPECT_EQ(read_file(dir + "/p.bmp.dec"), as_text(c.bytes));
+}
+
+// A logo whose white background was made transparent came out black on
+// black; drawn over white it packs as the logo on white does.
+TEST(ToolPicture, ATransparentBackgroundIsDrawnOverTheBackgroundAsked) {
+  img::Options o;
+  o.layout = img::Layout::mono_rows;
+  const img::Converted on_white = converted(fixture("logo_white.rgb8.png"), o);
+  ASSERT_EQ(on_white.error, img::Error::none);
+  const Bytes black(on_white.bytes.size(), 0);
+  for (const auto& [args, want] :
+       {std::pair<std::vector<std::string>, Bytes>{{"--image=mono-rows", "p.png"}, black},
+        {{"--image=mono-rows", "--background=white", "p.png"}, on_white.bytes},
+        {{"--image=mono-rows", "--background=#FFFFFF", "p.png"}, on_white.bytes}}) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/p.png", fixture("logo.rgba8.png"));
+    const RunResult r = run_binary(MIVO_BINARY, dir, args);
+    EXPECT_EQ(r.status, 0) << args[1];
+    EXPECT_EQ(read_file(dir + "/p.png.dec"), as_text(want)) << args[1];
+  }
+  // The mask keeps the frame alone, after the colour bytes.
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.png", fixture("logo.rgba8.png"));
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--alpha", "--header", "p.png"});
+  EXPECT_EQ(r.status, 0);
+  const std::string header = read_file(dir + "/p.png.h").value_or("");
+  EXPECT_NE(header.find("/* A 13 x 11 picture in rgb565, alpha mask. */\n"), std::string::npos)
+      << header;
+  EXPECT_NE(header.find("#define p_png_ALPHA_OFFSET 286u\n"), std::string::npos) << header;
+  const std::string dec = read_file(dir + "/p.png.dec").value_or("");
+  ASSERT_EQ(dec.size(), 286u + 2 * 11);
+  // Row 2: columns 2 to 10, bits 7 - 2 of the first byte and the next.
+  EXPECT_EQ(Bytes(dec.begin() + 286 + 4, dec.begin() + 286 + 6), (Bytes{0x3F, 0xE0}));
+}
+
+// Light red lettering on white vanished into the white in a one-bit
+// layout at the default threshold; Otsu's method finds a threshold that
+// keeps it, which the conversion line says, and bwr draws it in red.
+TEST(ToolPicture, LightRedLetteringShowsWithAThresholdOfItsOwnOrInRed) {
+  const std::string sign = fixture("sign.rgb8.png");
+  img::Options o;
+  o.layout = img::Layout::mono_rows;
+  const img::Converted plain = converted(sign, o);
+  ASSERT_EQ(plain.error, img::Error::none);
+  // Every pixel white, but the padding.
+  for (std::size_t i = 0; i < plain.bytes.size(); ++i) {
+    EXPECT_EQ(plain.bytes[i], i % 2 == 0 ? 0xFF : 0xF8) << i;
+  }
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/p.png", sign);
+  const RunResult r =
+      run_binary(MIVO_BINARY, dir, {"--image=mono-rows", "--threshold=auto", "p.png"});
+  o.auto_threshold = true;
+  const img::Converted chosen = converted(sign, o);
+  EXPECT_GT(chosen.threshold, 146);
+  EXPECT_LE(chosen.threshold, 255);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed(conversion_line(chosen, o.layout, true) +
+                           success_lines(encode(chosen.bytes).size(), chosen.bytes.size())));
+  // Row 2 is the T's bar, columns 2 to 10.
+  EXPECT_EQ(chosen.bytes[4], 0xC0);
+  EXPECT_EQ(chosen.bytes[5], 0x18);
+
+  const RunResult red = run_binary(MIVO_BINARY, dir, {"--image=bwr", "p.png"});
+  EXPECT_EQ(red.status, 0);
+  const std::string planes = read_file(dir + "/p.png.dec").value_or("");
+  ASSERT_EQ(planes.size(), 2 * 22u);
+  // No black ink anywhere; red ink (0) on the bar of the T.
+  for (std::size_t i = 0; i < 22; ++i) {
+    EXPECT_EQ(std::uint8_t(planes[i]), i % 2 == 0 ? 0xFF : 0xF8) << i;
+  }
+  EXPECT_EQ(std::uint8_t(planes[22 + 4]), 0xC0);
+  EXPECT_EQ(std::uint8_t(planes[22 + 5]), 0x18);
 }
 
 #ifndef _WIN32

@@ -153,25 +153,26 @@ TEST(ToolPieces, EveryLayoutAndRuleInPiecesKeepsTheRules) {
 }
 
 // The picture's options change the bytes the pieces are cut from: each
-// layout inverted, and dithered where it takes that, in pieces of 64.
+// layout inverted, dithered and with an alpha mask where it takes that,
+// in pieces of 64.
 TEST(ToolPieces, ThePicturesOptionsInPiecesKeepTheRules) {
   const std::string file = read_file(MIVO_SPLASH_PNG).value_or("");
   for (const img::Layout layout : img::kLayouts) {
-    for (const bool dither : {false, true}) {
-      if (dither && !img::can_dither(layout)) {
-        continue;
-      }
+    for (const char* option : {"--invert", "--dither", "--alpha"}) {
       img::Options options;
       options.layout = layout;
-      options.invert = !dither;
-      options.dither = dither;
+      options.invert = option == std::string("--invert");
+      options.dither = option == std::string("--dither");
+      options.alpha = option == std::string("--alpha") ? 1 : 0;
+      if (!img::options_fit(options)) {
+        continue;
+      }
       const Bytes plain = converted(file, options).bytes;
       const std::string dir = make_temp_dir();
       write_file(dir + "/s.png", file);
-      const RunResult r =
-          run_binary(MIVO_BINARY, dir,
-                     {std::string("--image=") + img::layout_name(layout),
-                      dither ? "--dither" : "--invert", "--best", "--piece=64", "s.png"});
+      const RunResult r = run_binary(MIVO_BINARY, dir,
+                                     {std::string("--image=") + img::layout_name(layout), option,
+                                      "--best", "--piece=64", "s.png"});
       ASSERT_EQ(r.status, 0) << img::layout_name(layout) << r.err;
       const Pieced p = pieced(mivo_encode_pieces_best, plain, 64);
       EXPECT_EQ(bytes_of(read_file(dir + "/s.png.enc").value_or("")), p.stream)
@@ -206,10 +207,8 @@ TEST(ToolPieces, ABandIsThePieceOfItsRowsBytes) {
     const char* layout;
     const char* rows;
     std::uint32_t bytes;
-  } bands[] = {{"mono-pages", "16", 256},
-               {"rgb565", "3", 768},
-               {"mono-rows", "64", 1024},
-               {"mono-pages", "200", 1024}};
+  } bands[] = {{"mono-pages", "16", 256}, {"rgb565", "3", 768},      {"indexed2", "2", 64},
+               {"gray2", "1", 32},        {"mono-rows", "64", 1024}, {"mono-pages", "200", 1024}};
   for (const auto& band : bands) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/s.png", file);
@@ -248,6 +247,13 @@ TEST(ToolPieces, BadPiecesAndBandsAreRefused) {
       {{"--image=gray4", "--band=8", "--piece=8", "a.bin"},
        "mivo: --piece and --band both say the pieces; give one\n"},
       {{"-d", "--piece=8", "a.bin"}, "mivo: -d decodes streams whole, which takes no --piece\n"},
+      // A band is rows of one plane; these write a second after them.
+      {{"--image=bwr", "--band=8", "a.bin"},
+       "mivo: --band cuts the rows of one plane, and bwr and --alpha write a second after them\n"},
+      {{"--image=rgb565", "--alpha=8", "--band=8", "a.bin"},
+       "mivo: --band cuts the rows of one plane, and bwr and --alpha write a second after them\n"},
+      {{"--image=mono-rows", "--band=8", "--alpha", "a.bin"},
+       "mivo: --band cuts the rows of one plane, and bwr and --alpha write a second after them\n"},
   };
   for (const auto& c : cases) {
     const std::string dir = make_temp_dir();

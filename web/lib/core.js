@@ -131,17 +131,47 @@ function mivoBind(w) {
 
   // The options of pack, and of the picture stage, as the tool's
   // arguments, each of its type.
-  const packOptions = ["best", "name", "piece", "image", "threshold", "invert", "dither", "band", "file"];
-  const pictureOptions = ["threshold", "invert", "dither"];
+  const pictureOptions = ["threshold", "invert", "dither", "alpha", "background"];
+  const packOptions = ["best", "name", "piece", "image", ...pictureOptions, "band", "file"];
   function pictureArguments(options) {
-    typed(options.threshold, "number", "threshold");
+    if (options.threshold !== "auto") {
+      typed(options.threshold, "number", "threshold");
+    }
     typed(options.invert, "boolean", "invert");
     typed(options.dither, "boolean", "dither");
+    const alpha = alphaArgument(options.alpha);
+    typed(options.background, "string", "background");
     return [
       ...(options.threshold === undefined ? [] : [`--threshold=${options.threshold}`]),
       ...(options.invert ? ["--invert"] : []),
       ...(options.dither ? ["--dither"] : []),
+      ...(alpha === undefined ? [] : [alpha]),
+      ...(options.background === undefined ? [] : [`--background=${options.background}`]),
     ];
+  }
+  // options.alpha as the tool's argument: true for --alpha, a number of
+  // bits a pixel for --alpha=N (1 or 8), false or nothing for none.
+  function alphaArgument(alpha) {
+    if (alpha === undefined || alpha === false) {
+      return undefined;
+    }
+    if (alpha === true) {
+      return "--alpha";
+    }
+    typed(alpha, "number", "alpha");
+    return `--alpha=${alpha}`;
+  }
+  // A palette of 0xRRGGBB colours, as image() gives it, of at most 256.
+  function paletteOf(palette) {
+    if (palette === undefined) {
+      return undefined;
+    }
+    if (!Array.isArray(palette)) {
+      throw new TypeError("mivo: palette must be an array of 0xRRGGBB numbers");
+    }
+    count(palette.length, "the palette's length", 256);
+    palette.forEach((colour) => count(colour, "a palette colour", 0xffffff));
+    return palette;
   }
   function packArguments(options, files) {
     typed(options.best, "boolean", "best");
@@ -274,11 +304,22 @@ function mivoBind(w) {
     const picture =
       given.picture === undefined
         ? undefined
-        : optionsOf(given.picture, "header's picture", ["layout", "width", "height", ...pictureOptions]);
+        : optionsOf(given.picture, "header's picture", [
+            "layout",
+            "width",
+            "height",
+            ...pictureOptions,
+            "usedThreshold",
+            "palette",
+          ]);
     if (picture) {
       refuseArguments([`--image=${stringOf(picture.layout, "the layout")}`, ...pictureArguments(picture), "NAME"]);
       count(picture.width, "width", maxSide);
       count(picture.height, "height", maxSide);
+      if (picture.usedThreshold !== undefined) {
+        count(picture.usedThreshold, "usedThreshold", 255);
+      }
+      paletteOf(picture.palette);
     }
     // The pieces the header names, as pieces() gave them, or none.
     const cut = given.pieces;
@@ -297,18 +338,27 @@ function mivoBind(w) {
     withCopy(bytes, (address) =>
       withString(array, (name, length) =>
         picture
-          ? w.mivo_web_picture_header(
-              address,
-              bytes.length,
-              decodedSize,
-              name,
-              length,
-              picture.width,
-              picture.height,
-              layouts.indexOf(picture.layout),
-              thresholdOf(picture),
-              picture.invert ? 1 : 0,
-              picture.dither ? 1 : 0,
+          ? withCopy(paletteBytes(picture.palette), (colours) =>
+              w.mivo_web_picture_header(
+                address,
+                bytes.length,
+                decodedSize,
+                name,
+                length,
+                picture.width,
+                picture.height,
+                layouts.indexOf(picture.layout),
+                thresholdOf(picture),
+                flagsOf(picture),
+                backgroundOf(picture),
+                picture.usedThreshold === undefined
+                  ? thresholdOf(picture) < 0
+                    ? 128
+                    : thresholdOf(picture)
+                  : picture.usedThreshold,
+                colours,
+                picture.palette === undefined ? 0 : picture.palette.length,
+              ),
             )
           : w.mivo_web_header(address, bytes.length, decodedSize, name, length),
       ),
@@ -319,45 +369,90 @@ function mivoBind(w) {
     return resultText();
   }
 
-
-  // Which of --threshold and --dither the layout takes, as the tool's
-  // command line allows them.
+  // Which of the picture options the layout takes, as the tool's command
+  // line allows them.
   function layoutTakes(layout) {
     const takes = w.mivo_web_layout_takes(layoutIndex(layout));
-    return { threshold: (takes & 1) !== 0, dither: (takes & 2) !== 0 };
+    return {
+      threshold: (takes & 1) !== 0,
+      dither: (takes & 2) !== 0,
+      invert: (takes & 4) !== 0,
+      alpha: (takes & 8) !== 0,
+      alphaBytes: (takes & 16) !== 0,
+      palette: (takes & 32) !== 0,
+    };
   }
 
-  const thresholdOf = (options) => (options.threshold === undefined ? 128 : options.threshold);
+  // The options as the module takes them: the threshold, -1 for "auto";
+  // --invert, --dither, --alpha and --alpha=8 as flags; the background as
+  // 0xRRGGBB from the names --background takes (the tool's reading of the
+  // options has refused any other).
+  const thresholdOf = (options) =>
+    options.threshold === undefined ? 128 : options.threshold === "auto" ? -1 : options.threshold;
+  const alphaOf = (options) => (options.alpha === 8 ? 8 : options.alpha ? 1 : 0);
+  const flagsOf = (options) =>
+    (options.invert ? 1 : 0) +
+    (options.dither ? 2 : 0) +
+    (alphaOf(options) === 1 ? 4 : 0) +
+    (alphaOf(options) === 8 ? 8 : 0);
+  function backgroundOf(options) {
+    if (options.background === undefined) {
+      return 0;
+    }
+    const colour = withString(options.background, (address, n) => w.mivo_web_colour(address, n));
+    if (colour < 0) {
+      throw new RangeError(
+        `mivo: --background takes white, black or #RRGGBB, not '${options.background}'`,
+      );
+    }
+    return colour;
+  }
+  // A palette of 0xRRGGBB colours as the module's 32-bit words.
+  function paletteBytes(palette = []) {
+    const words = new Uint32Array(palette.length);
+    palette.forEach((colour, i) => {
+      words[i] = colour;
+    });
+    return new Uint8Array(words.buffer);
+  }
 
-  function imageError(error) {
-    w.mivo_web_image_message(error);
+  function imageError(error, file = new Uint8Array(0)) {
+    withCopy(file, (address) => w.mivo_web_image_message(error, address, file.length));
     return new Error(`mivo: ${resultText()}`);
   }
 
   // The bytes a display takes for the picture file `file`, as --image,
-  // --threshold, --invert and --dither convert it.
+  // --threshold, --invert, --dither, --alpha and --background convert it,
+  // with the threshold it took and an indexed layout's palette.
   function image(file, options) {
     const bytes = bytesOf(file, "the picture");
     const given = optionsOf(options, "image", ["layout", ...pictureOptions]);
     refuseArguments([`--image=${stringOf(given.layout, "the layout")}`, ...pictureArguments(given), "NAME"]);
+    const background = backgroundOf(given);
     const error = withCopy(bytes, (address) =>
       w.mivo_web_convert(
         address,
         bytes.length,
         layouts.indexOf(given.layout),
         thresholdOf(given),
-        given.invert ? 1 : 0,
-        given.dither ? 1 : 0,
+        flagsOf(given),
+        background,
       ),
     );
     if (error !== 0) {
-      throw imageError(error);
+      throw imageError(error, bytes);
     }
-    return {
-      bytes: resultBytes(),
-      width: w.mivo_web_picture_width() >>> 0,
-      height: w.mivo_web_picture_height() >>> 0,
-    };
+    const converted = resultBytes();
+    const width = w.mivo_web_picture_width() >>> 0;
+    const height = w.mivo_web_picture_height() >>> 0;
+    const threshold = w.mivo_web_picture_threshold();
+    w.mivo_web_picture_palette();
+    const words = resultBytes();
+    const palette = [];
+    for (let i = 0; i + 3 < words.length; i += 4) {
+      palette.push((words[i] | (words[i + 1] << 8) | (words[i + 2] << 16)) >>> 0);
+    }
+    return { bytes: converted, width, height, threshold, palette };
   }
 
   // The pixels of a picture file as 8-bit RGBA, rows top to bottom.
@@ -374,25 +469,48 @@ function mivoBind(w) {
     };
   }
 
-  // The bytes a width x height picture takes in the layout; no side is
-  // longer than maxSide, so the count fits.
-  function convertedSize(layout, width, height) {
+  // The bytes a width x height picture takes in the layout, with the alpha
+  // plane of options.alpha; no side is longer than maxSide, so the count
+  // fits.
+  function convertedSize(layout, width, height, options) {
     const index = layoutIndex(layout);
+    const { alpha } = optionsOf(options, "convertedSize", ["alpha"]);
+    alphaArgument(alpha);
     return (
-      w.mivo_web_converted_size(index, count(width, "width", maxSide), count(height, "height", maxSide)) >>>
-      0
+      w.mivo_web_converted_size(
+        index,
+        count(width, "width", maxSide),
+        count(height, "height", maxSide),
+        alphaOf({ alpha }),
+      ) >>> 0
     );
   }
 
-  // What a display shows for `bytes` of a picture in a layout, as 8-bit
-  // RGBA, rows top to bottom: what --preview draws.
+  // What a display shows for `bytes` of a picture in a layout (with its
+  // alpha plane and palette, as image() gave them), as 8-bit RGBA, rows
+  // top to bottom: what --preview draws.
   function draw(bytes, options) {
     const data = bytesOf(bytes, "the bytes");
-    const given = optionsOf(options, "draw", ["layout", "width", "height"]);
+    const given = optionsOf(options, "draw", ["layout", "width", "height", "alpha", "palette"]);
     const layout = layoutIndex(given.layout);
     const width = count(given.width, "width", maxSide);
     const height = count(given.height, "height", maxSide);
-    const error = withCopy(data, (address) => w.mivo_web_draw(address, data.length, width, height, layout));
+    alphaArgument(given.alpha);
+    const palette = paletteOf(given.palette);
+    const error = withCopy(data, (address) =>
+      withCopy(paletteBytes(palette), (colours) =>
+        w.mivo_web_draw(
+          address,
+          data.length,
+          width,
+          height,
+          layout,
+          flagsOf({ alpha: given.alpha }),
+          colours,
+          palette === undefined ? 0 : palette.length,
+        ),
+      ),
+    );
     if (error !== 0) {
       throw imageError(error);
     }
@@ -430,7 +548,14 @@ function mivoBind(w) {
     headerInto(stream, {
       array,
       decodedSize: bytes.length,
-      picture: picture && { ...pick(given, pictureOptions), layout: given.image, width: picture.width, height: picture.height },
+      picture: picture && {
+        ...pick(given, pictureOptions),
+        layout: given.image,
+        width: picture.width,
+        height: picture.height,
+        usedThreshold: picture.threshold,
+        palette: picture.palette,
+      },
       pieces: cut,
     });
     return {
@@ -444,6 +569,8 @@ function mivoBind(w) {
       packed: bytes,
       width: picture ? picture.width : undefined,
       height: picture ? picture.height : undefined,
+      threshold: picture ? picture.threshold : undefined,
+      palette: picture ? picture.palette : undefined,
     };
   }
   const pick = (options, names) =>

@@ -51,6 +51,7 @@ self.onmessage = ({ data }) => {
           packedSize: packed.packed.length,
           width: packed.width,
           height: packed.height,
+          palette: packed.palette,
           pieces: packed.offsets ? packed.offsets.length - 1 : 0,
         };
         postMessage({ kind: "file", index, result }, [result.decoded.buffer]);

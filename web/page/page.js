@@ -117,7 +117,14 @@ function preview(mivo, section, file, packed, options) {
     const shown = section.querySelector(".shown");
     shown.hidden = false;
     const { width, height } = packed;
-    paint(shown.querySelector("canvas"), mivo.draw(packed.decoded, { layout: options.image, width, height }), width, height);
+    const drawn = mivo.draw(packed.decoded, {
+      layout: options.image,
+      width,
+      height,
+      alpha: options.alpha,
+      palette: packed.palette,
+    });
+    paint(shown.querySelector("canvas"), drawn, width, height);
     return;
   }
   const figure = section.querySelector(".bitmap");
@@ -186,7 +193,7 @@ function formOptions(mivo) {
   const value = (id) => document.getElementById(id).value;
   const checked = (id) => document.getElementById(id).checked;
   const layout = value("image");
-  const takes = layout ? mivo.layoutTakes(layout) : { threshold: false, dither: false };
+  const takes = layout ? mivo.layoutTakes(layout) : {};
   const field = (id, on) => {
     document.getElementById(id).disabled = !on;
     return on;
@@ -199,7 +206,11 @@ function formOptions(mivo) {
   if (layout !== "") {
     options.image = layout;
   }
-  if (field("threshold", takes.threshold)) {
+  const auto = field("threshold-auto", Boolean(takes.threshold)) && checked("threshold-auto");
+  if (auto) {
+    options.threshold = "auto";
+  }
+  if (field("threshold", Boolean(takes.threshold) && !auto)) {
     const box = document.getElementById("threshold");
     if (box.validity.badInput || box.value === "") {
       // Being typed, and no number yet: nothing to pack.
@@ -208,11 +219,18 @@ function formOptions(mivo) {
     // Any other number goes to the tool's rule, which says what it takes.
     options.threshold = Number(box.value);
   }
-  if (field("invert", layout !== "") && checked("invert")) {
+  if (field("invert", Boolean(takes.invert)) && checked("invert")) {
     options.invert = true;
   }
-  if (field("dither", takes.dither) && checked("dither")) {
+  if (field("dither", Boolean(takes.dither)) && checked("dither")) {
     options.dither = true;
+  }
+  if (field("alpha", Boolean(takes.alpha)) && value("alpha") !== "") {
+    options.alpha = Number(value("alpha"));
+  }
+  // --alpha=8 keeps each pixel's own colour, over no background.
+  if (field("background", layout !== "" && options.alpha !== 8) && value("background") !== "") {
+    options.background = value("background");
   }
   // A box being typed in, with no number yet, asks for nothing; any number
   // goes to the tool's rules, which say what they take.

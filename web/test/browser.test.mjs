@@ -144,12 +144,30 @@ async function choose(page, run) {
   const now = await page.evaluate(() => ({
     image: document.getElementById("image").value,
     threshold: Number(document.getElementById("threshold").value),
+    auto: document.getElementById("threshold-auto").checked,
     invert: document.getElementById("invert").checked,
     dither: document.getElementById("dither").checked,
+    alpha: document.getElementById("alpha").value,
+    background: document.getElementById("background").value,
   }));
-  const threshold = run.threshold === undefined ? 128 : run.threshold;
+  const auto = run.threshold === "auto";
+  const threshold = run.threshold === undefined || auto ? 128 : run.threshold;
   if (now.image !== run.image) {
     await packs(page, () => page.selectOption("#image", run.image));
+  }
+  if (now.auto !== auto) {
+    await packs(page, () => page.setChecked("#threshold-auto", auto));
+  }
+  const alpha = run.alpha === undefined ? "" : String(Number(run.alpha));
+  if (now.alpha !== alpha) {
+    await packs(page, () => page.selectOption("#alpha", alpha));
+  }
+  const background = run.background === undefined ? "" : run.background;
+  if (now.background !== background) {
+    await packs(page, async () => {
+      await page.fill("#background", background);
+      await page.locator("#background").press("Tab");
+    });
   }
   if (now.threshold !== threshold) {
     await packs(page, () => page.fill("#threshold", String(threshold)));

@@ -39,6 +39,12 @@ export const pictureRuns = [
   { image: "mono-pages", threshold: 60, invert: true },
   { image: "mono-rows", dither: true },
   { image: "gray4", dither: true, invert: true },
+  { image: "gray2", dither: true },
+  { image: "indexed2", dither: true },
+  { image: "bwr", threshold: "auto" },
+  { image: "mono-rows", threshold: "auto", alpha: 1, background: "white" },
+  { image: "rgb565", alpha: 8 },
+  { image: "rgb565be", background: "#3366cc" },
 ];
 
 // The tool's options for a run of pictureRuns.
@@ -47,6 +53,8 @@ export const pictureArgs = (run) => [
   ...(run.threshold === undefined ? [] : [`--threshold=${run.threshold}`]),
   ...(run.invert ? ["--invert"] : []),
   ...(run.dither ? ["--dither"] : []),
+  ...(run.alpha === 8 ? ["--alpha=8"] : run.alpha ? ["--alpha"] : []),
+  ...(run.background === undefined ? [] : [`--background=${run.background}`]),
 ];
 
 export function requireEnv(name) {

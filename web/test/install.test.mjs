@@ -56,7 +56,7 @@ test("the packed tarball installs offline into a new project and packs as the to
       ].join("\n"),
     );
     const path = (name) => join(work, name);
-    assert.equal(run("node", ["use.mjs", path(splash.name), path(picture.name)], project).trim(), "7");
+    assert.equal(run("node", ["use.mjs", path(splash.name), path(picture.name)], project).trim(), "13");
     assert.deepEqual(readFileSync(path(`${splash.name}.enc`)), runTool(splash, ["--best"]).enc);
     assert.deepEqual(readFileSync(path(`${picture.name}.h`)), runTool(picture, ["--image=mono-pages"]).h);
   } finally {

@@ -51,7 +51,7 @@ test("a picture packs as the tool packs it in every layout and option", async (t
         const { image: layout, ...picturing } = run;
         const { bytes, width, height } = mivo.image(picture.bytes, { ...picturing, layout });
         assert.deepEqual(Buffer.from(bytes), tool.dec);
-        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height));
+        assert.equal(bytes.length, mivo.convertedSize(run.image, width, height, { alpha: run.alpha }));
       });
     }
   }
@@ -106,16 +106,24 @@ test("pieces and bands are refused as the tool refuses them", () => {
 });
 
 test("draw gives the pixels of the tool's --preview in every layout", () => {
-  for (const layout of mivo.layouts) {
-    const tool = runTool(picture, [`--image=${layout}`, "--preview"]);
+  const runs = [
+    ...mivo.layouts.map((layout) => ({ image: layout })),
+    ...pictureRuns.filter((run) => run.alpha),
+  ];
+  for (const run of runs) {
+    const tool = runTool(picture, [...pictureArgs(run), "--preview"]);
     assert.equal(tool.status, 0, tool.stdout);
     const shown = mivo.pixels(new Uint8Array(tool.preview));
+    const { image: layout, ...picturing } = run;
+    const { palette } = mivo.image(picture.bytes, { ...picturing, layout });
     const drawn = mivo.draw(new Uint8Array(tool.dec), {
       layout,
+      alpha: run.alpha,
       width: shown.width,
       height: shown.height,
+      palette,
     });
-    assert.deepEqual(drawn, shown.rgba, layout);
+    assert.deepEqual(drawn, shown.rgba, run.image);
   }
 });
 
@@ -148,6 +156,17 @@ test("options the tool refuses are refused with its line, by pack and by every c
     [["--image=mono-rows", "--threshold=12.5"], { image: "mono-rows", threshold: 12.5 }],
     [["--image=gray4", "--threshold=100"], { image: "gray4", threshold: 100 }],
     [["--image=rgb565", "--dither"], { image: "rgb565", dither: true }],
+    [["--image=bwr", "--invert"], { image: "bwr", invert: true }],
+    [["--image=indexed4", "--threshold=100"], { image: "indexed4", threshold: 100 }],
+    [["--image=gray2", "--alpha=1"], { image: "gray2", alpha: 1 }],
+    [["--image=mono-rows", "--alpha=8"], { image: "mono-rows", alpha: 8 }],
+    [["--image=rgb565", "--alpha=16"], { image: "rgb565", alpha: 16 }],
+    [["--image=rgb565", "--background=red"], { image: "rgb565", background: "red" }],
+    [["--image=rgb565", "--alpha=8", "--background=white"], { image: "rgb565", alpha: 8, background: "white" }],
+    [["--background=white"], { background: "white" }],
+    [["--alpha"], { alpha: true }],
+    [["--image=bwr", "--band=8"], { image: "bwr", band: 8 }],
+    [["--image=rgb565", "--alpha", "--band=8"], { image: "rgb565", alpha: true, band: 8 }],
     [["--image=mono"], { image: "mono" }],
     [["--image="], { image: "" }],
     [["--name="], { name: "" }],
@@ -156,7 +175,7 @@ test("options the tool refuses are refused with its line, by pack and by every c
     const line = toolRefusal(args);
     assert.equal(mivo.optionsRefusal(options), line, args.join(" "));
     assert.throws(() => mivo.pack(one, options), { name: "RangeError", message: line }, args.join(" "));
-    if (options.image !== undefined && options.name === undefined) {
+    if (options.image !== undefined && options.name === undefined && options.band === undefined) {
       const { image: layout, ...picturing } = options;
       assert.throws(() => mivo.image(picture.bytes, { ...picturing, layout }), { name: "RangeError", message: line });
     }
@@ -183,6 +202,10 @@ test("an argument of the wrong type, or an option no call takes, is a TypeError"
     [() => mivo.header(one, { array: 7 }), /array's name must be a string/],
     [() => mivo.image(picture.bytes, { layout: "gray4", invert: "no" }), /invert must be a boolean/],
     [() => mivo.draw(one, { layout: "gray4", width: "2", height: 1 }), /width must be a number/],
+    [() => mivo.pack(one, { image: "rgb565", alpha: "8" }), /alpha must be a number, not string/],
+    [() => mivo.image(picture.bytes, { layout: "rgb565", background: 0xffffff }), /background must be a string/],
+    [() => mivo.draw(one, { layout: "indexed1", width: 1, height: 1, palette: "red" }), /palette must be an array/],
+    [() => mivo.convertedSize("rgb565", 1, 1, { alpha: "8" }), /alpha must be a number/],
     [() => mivo.arrayName(undefined), /file's name must be a string/],
     [() => mivo.isArrayName(null), /name must be a string/],
     [() => mivo.optionsRefusal({}, "2"), /files must be a number/],
