@@ -33,8 +33,28 @@ CodecResult decode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
  * provide. `out` may be null only when out_cap is 0. For in_len above
  * MIVO_DECODE_MAX_INPUT it stores nothing and returns MIVO_DECODE_TOO_LONG.
  * The caller keeps nothing between calls: the buffer `out` is its own
- * history, and no state record is needed. */
+ * history, and no state record is needed.
+ * In place: one buffer of size + margin bytes serves both ends, where size
+ * is what the stream decodes to and margin the asset's
+ * <array>_INPLACE_MARGIN (NAME.h): with the stream copied to the buffer's
+ * last in_len bytes,
+ *   mivo_decode(buffer + size + margin - in_len, in_len, buffer, size)
+ * stores the same size bytes at its start, the stored output never
+ * reaching input still to be read, on every core and path the codec is
+ * built for. out_cap must be exactly size, since the paths that store
+ * ahead of a match stay that far from the end of out_cap. */
 uint32_t mivo_decode(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
+
+/* mivo_decode for a stream in program memory, avr-libc's PROGMEM, the
+ * same bytes and return, the output in RAM: on AVR the stream is read as
+ * pgm_read_byte reads it, and must lie in the first 64 KiB of flash (all
+ * of it on an ATmega328P); on other cores, where flash is read as memory,
+ * it is mivo_decode. A piece of a stream written in pieces is a stream of
+ * its own: piece k of an asset decodes with
+ *   mivo_decode_P(array + array_OFFSETS[k],
+ *                 array_OFFSETS[k + 1] - array_OFFSETS[k], out, size)
+ * into a buffer of the piece's size. */
+uint32_t mivo_decode_P(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_t out_cap);
 
 /* Resumable, for a stream that arrives and leaves in pieces of any size:
  * the protocol of decode_step, with room for out_cap bytes in place of

@@ -132,15 +132,52 @@
  * loop and the fast codes together overrun the call's goal of 500 B.
  * ATmega328P, mivo_decode's cycles per output byte (splash / text /
  * random / zeros): 82.4 / 126.8 / 109.8 / 54.7 in the careful loop, 30.3 /
- * 46.6 / 40.9 / 20.6 in the one loop, in 390 B of code against 456 B
- * (812 B with the fast codes) and 17 B of stack. Takes the place of the
- * words and the fast codes. */
+ * 46.5 / 40.7 / 20.6 in the one loop, in 388 B of code against 456 B
+ * (812 B with the fast codes) and 16 B of stack. Takes the place of the
+ * words and the fast codes. The same loop reads a stream in flash for
+ * mivo_decode_P (below): 28.3 / 42.5 / 36.5 / 19.8 cycles a byte, in
+ * 376 B. */
 #ifndef MIVO_ONE_LOOP
 #if defined(__GNUC__) && defined(__AVR__)
 #define MIVO_ONE_LOOP 1
 #else
 #define MIVO_ONE_LOOP 0
 #endif
+#endif
+
+/* Program memory: on AVR, flash lies in an address space of its own,
+ * which an ordinary pointer does not reach (avr-libc's PROGMEM); a stream
+ * kept there is read with LPM, as pgm_read_byte reads it, so the stream
+ * must lie in the first 64 KiB of flash. LPM with post-increment takes
+ * the byte and moves the pointer on in one instruction (3 cycles, where
+ * LD from RAM takes 2), which pgm_read_byte's form, a plain LPM from Z,
+ * leaves to a separate addition. Elsewhere flash is read as memory. */
+#ifndef MIVO_PROGMEM_LPM
+#if defined(__GNUC__) && defined(__AVR__)
+#define MIVO_PROGMEM_LPM 1
+#else
+#define MIVO_PROGMEM_LPM 0
+#endif
+#endif
+
+#if MIVO_ONE_LOOP && MIVO_PROGMEM_LPM
+/* The byte of program memory at *p; moves *p on by one. */
+MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) {
+  uint8_t b;
+  __asm__("lpm %0, Z+" : "=r"(b), "+z"(*p));
+  return b;
+}
+
+/* The byte of program memory at p. */
+MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) {
+  uint8_t b;
+  __asm__("lpm %0, Z" : "=r"(b) : "z"(p));
+  return b;
+}
+#elif MIVO_ONE_LOOP
+MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) { return *(*p)++; }
+
+MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) { return *p; }
 #endif
 
 /* Window words: encode_step's window is 4-aligned in the record, so with

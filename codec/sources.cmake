@@ -10,10 +10,10 @@ set(MIVO_CODEC_PRIVATE_HEADERS ${mivo_codec_dir}/platform.h ${mivo_codec_dir}/en
   ${mivo_codec_dir}/encoder_step.h
   ${mivo_codec_dir}/encoder_pieces.h ${mivo_codec_dir}/encoder_whole.h
   ${mivo_codec_dir}/encoder_piecewise.h
-  ${mivo_codec_dir}/decoder_words.h)
+  ${mivo_codec_dir}/decoder_words.h ${mivo_codec_dir}/decoder_one_loop.h)
 # What a firmware that only unpacks needs.
 set(MIVO_DECODER_SOURCES ${mivo_codec_dir}/decoder.c ${mivo_codec_dir}/mivo_decode.c
-  ${mivo_codec_dir}/mivo_decode_buffer.c)
+  ${mivo_codec_dir}/mivo_decode_P.c ${mivo_codec_dir}/mivo_decode_buffer.c)
 set(MIVO_ENCODER_SOURCES ${mivo_codec_dir}/encoder.c ${mivo_codec_dir}/mivo_encode_step_best.c
   ${mivo_codec_dir}/mivo_encode.c ${mivo_codec_dir}/mivo_encode_best.c
   ${mivo_codec_dir}/mivo_encode_buffer.c ${mivo_codec_dir}/mivo_encode_buffer_best.c

@@ -15,26 +15,30 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Goals in bytes for each target, "-" where there is none: the deepest
-# stack of decode_step, of mivo_decode and of mivo_decode_buffer, of each
+# stack of decode_step, of mivo_decode and of mivo_decode_buffer, of
+# mivo_decode_P (on cores but AVR a call that forwards to mivo_decode, with
+# the frame of that call on top of mivo_decode's), of each
 # encoder step and of each of the encoder's buffer and one-shot calls; the
 # state record, and whether the encoder may call the compiler's 64-bit
 # helpers. A call's stack is its frame and its deepest callee's, another
 # call of the codec included. A target missing here keeps the rules that
 # hold everywhere.
-set(columns decoder_frame one_shot_frame buffer_frame encoder_frame encoder_buffer_frame state
-  wide_helpers)
-set(goals_cortex-m0  32 32 - 88 88 52 no)
-set(goals_cortex-m3  - - - 88 - 52 no)
-set(goals_rv32imc    - - - - - 52 yes)
-set(goals_rv32ec     - - - - - 52 yes)
+set(columns decoder_frame one_shot_frame buffer_frame progmem_frame encoder_frame
+  encoder_buffer_frame state wide_helpers)
+set(goals_cortex-m0  32 32 - - 88 88 52 no)
+set(goals_cortex-m3  - - - - 88 - 52 no)
+set(goals_rv32imc    - - - - - - 52 yes)
+set(goals_rv32ec     - - - - - - 52 yes)
 # AVR aligns nothing, so the record has no padding there.
-set(goals_atmega328p - - - - - 51 yes)
+set(goals_atmega328p - - - - - - 51 yes)
 
-set(steps decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
+set(steps decode_step mivo_decode mivo_decode_P mivo_decode_buffer encode_step mivo_encode_step_best
+  mivo_encode
   mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
 # The goal column of each call.
 set(part_decode_step decoder)
 set(part_mivo_decode one_shot)
+set(part_mivo_decode_P progmem)
 set(part_mivo_decode_buffer buffer)
 set(part_encode_step encoder)
 set(part_mivo_encode_step_best encoder)

@@ -33,7 +33,7 @@ case $port in
 esac
 flags=(-m"$port" --opt-code-size --std-c99)
 # Each call and its form, as probe.c's MIVO_PROBE_KIND gives it.
-calls=(decode_step:1 mivo_decode:3 mivo_decode_buffer:2 encode_step:1 mivo_encode_step_best:1
+calls=(decode_step:1 mivo_decode:3 mivo_decode_P:3 mivo_decode_buffer:2 encode_step:1 mivo_encode_step_best:1
   mivo_encode:3 mivo_encode_best:3 mivo_encode_buffer:2 mivo_encode_buffer_best:2)
 
 for tool in sdcc sdar; do

@@ -26,7 +26,7 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=("${all[@]}")
 fi
-calls=(decode_step mivo_decode mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
+calls=(decode_step mivo_decode mivo_decode_P mivo_decode_buffer encode_step mivo_encode_step_best mivo_encode
   mivo_encode_best mivo_encode_buffer mivo_encode_buffer_best)
 
 # Goals in code bytes, each for a program that calls only that call. The
@@ -40,7 +40,7 @@ declare -A goal=(
   [cortex-m3:decode_step]=200 [cortex-m3:encode_step]=800 [cortex-m3:mivo_encode_step_best]=800
   [rv32imc:decode_step]=220 [rv32imc:mivo_decode]=220
   [rv32ec:decode_step]=240
-  [atmega328p:decode_step]=500 [atmega328p:mivo_decode]=500
+  [atmega328p:decode_step]=500 [atmega328p:mivo_decode]=500 [atmega328p:mivo_decode_P]=500
   [mcs51:decode_step]=900 [mcs51:mivo_decode]=700 [mcs51:mivo_encode]=2600
   [mcs51:encode_step]=4046
   [stm8:decode_step]=380 [stm8:mivo_decode]=400 [stm8:mivo_encode]=1450 [stm8:encode_step]=1545

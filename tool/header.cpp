@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "inplace.h"
 #include "listing.h"
 
 namespace {
@@ -282,7 +283,8 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
   std::string text = "/* " + array + ": " + size + " bytes packed by mivo, " + decoded +
                      " unpacked. */\n#ifndef " + guard + "\n#define " + guard + "\n\n#define " +
                      array + "_SIZE " + size + "u\n#define " + array + "_DECODED_SIZE " + decoded +
-                     "u\n";
+                     "u\n#define " + array + "_INPLACE_MARGIN " +
+                     std::to_string(options.inplace_margin) + "u\n";
   if (options.pieces.size != 0) {
     text += "#define " + array + "_PIECE_SIZE " + std::to_string(options.pieces.size) +
             "u\n#define " + array + "_PIECES " + std::to_string(options.pieces.offsets.size() - 1) +
@@ -330,7 +332,9 @@ std::string header_end(const HeaderOptions& options, std::uint64_t stream_size) 
 
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream,
                         std::size_t size) {
-  std::string text = header_start(options, size);
+  HeaderOptions with_margin = options;
+  with_margin.inplace_margin = inplace_margin(stream, size, options.decoded_size);
+  std::string text = header_start(with_margin, size);
   append_entries(text, stream, size, 0);
   return text + header_end(options, size);
 }

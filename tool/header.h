@@ -30,6 +30,9 @@ struct HeaderOptions {
     std::vector<std::uint32_t> offsets;
     std::uint32_t band_rows = 0;
   } pieces;
+  // The stream's in-place margin (inplace.h), which header_text finds
+  // itself; header_start takes it from here.
+  std::uint64_t inplace_margin = 0;
 };
 
 // The array's name for the file `name` (a path is allowed): its file name

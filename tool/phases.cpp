@@ -11,6 +11,7 @@
 #include "encoder.h"
 #include "header.h"
 #include "image.h"
+#include "inplace.h"
 #include "listing.h"
 #include "platform.h"
 #include "report.h"
@@ -249,6 +250,24 @@ void commit_beside(const Names& names, Packed& packed, OutputFile& output, Outpu
   }
 }
 
+// The in-place margin of the stream `source`, read to its end and then
+// rewound, since the header gives it before its entries.
+Failure find_inplace_margin(std::FILE* source, const Names& names, std::uint64_t size,
+                            HeaderOptions& options) {
+  InplaceMargin margin(size, options.decoded_size);
+  std::uint8_t block[1 << 12];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, source)) > 0) {
+    margin.feed(block, n);
+  }
+  if (std::ferror(source) != 0) {
+    return {text::packed_read_failed, names.packed, platform::errno_reason()};
+  }
+  options.inplace_margin = margin.margin();
+  std::rewind(source);
+  return {};
+}
+
 // Writes the listing of `source`, the stream `packed`, to `listing`, and
 // the header to `header` unless it is null.
 Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing, std::FILE* header,
@@ -271,7 +290,14 @@ Failure write_listing(std::FILE* source, const Names& names, std::FILE* listing,
   std::size_t header_skips = text.size();
   // Room for the entries of a block, or of a small stream's every byte.
   text.reserve(text.size() + 6 * std::size_t(size < kBlock ? size : kBlock));
-  const std::string start = header != nullptr ? header_start(options, size) : std::string();
+  HeaderOptions with_margin = options;
+  if (header != nullptr) {
+    failure = find_inplace_margin(source, names, size, with_margin);
+    if (failure.line != nullptr) {
+      return failure;
+    }
+  }
+  const std::string start = header != nullptr ? header_start(with_margin, size) : std::string();
   put(header, names.header, start.data(), start.size());
   std::uint64_t index = 0;
   std::size_t n = 0;

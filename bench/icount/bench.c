@@ -241,6 +241,13 @@ static void decode_whole(void) {
 /* One call into the whole output buffer. */
 static void decode_one_shot(void) { job.produced = mivo_decode(job.in, job.len, job.out, job.cap); }
 
+#if MIVO_ICOUNT_COPIES_INPUT
+/* The same from the stream where it lies in flash, with no copy. */
+static void decode_one_shot_P(void) {
+  job.produced = mivo_decode_P(job.in, job.len, job.out, job.cap);
+}
+#endif
+
 #if MIVO_ICOUNT_EVERY_CALL
 /* The README's loop: one packed byte per call. */
 static void decode_bytewise(void) {
@@ -410,10 +417,10 @@ static bool same(const uint8_t* out, const uint8_t* want, uint32_t n) MIVO_ICOUN
 
 /* Runs `drive` over `in` between the markers and checks that it stored
  * exactly `want`. Where inputs are copied into RAM, that happens first,
- * outside the count. */
-static bool run(const char* kind, const char* what, const char* input, Drive drive,
-                const struct Bytes* in, const struct Bytes* want,
-                uint32_t per) MIVO_ICOUNT_ON_STACK {
+ * outside the count, unless the drive reads them from flash (`in_rom`). */
+static bool run_from(const char* kind, const char* what, const char* input, Drive drive,
+                     const struct Bytes* in, const struct Bytes* want, uint32_t per,
+                     bool in_rom) MIVO_ICOUNT_ON_STACK {
   bool ok;
   fill(area, sizeof area, 0x5a);
   fill((MIVO_ICOUNT_RAM uint8_t*)&job, sizeof job, 0);
@@ -425,10 +432,12 @@ static bool run(const char* kind, const char* what, const char* input, Drive dri
       area[i] = MIVO_ICOUNT_READ(in->data + i);
     }
   }
-  job.in = area;
+  // The output where the other drives have theirs, with the same room.
+  job.in = in_rom ? in->data : area;
   job.out = area + in->size;
   job.cap = sizeof area - in->size;
 #else
+  (void)in_rom;
   job.in = in->data;
   job.out = area;
   job.cap = sizeof area;
@@ -438,6 +447,12 @@ static bool run(const char* kind, const char* what, const char* input, Drive dri
   ok = job.produced == want->size && same(job.out, want->data, want->size);
   report(kind, what, input, per, ok);
   return ok;
+}
+
+static bool run(const char* kind, const char* what, const char* input, Drive drive,
+                const struct Bytes* in, const struct Bytes* want,
+                uint32_t per) MIVO_ICOUNT_ON_STACK {
+  return run_from(kind, what, input, drive, in, want, per, false);
 }
 
 #if MIVO_ICOUNT_CHECK_WORDS
@@ -528,6 +543,11 @@ bool board_main(void) {
     ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("mivo_decode"), in->name, decode_one_shot,
              &in->stream, &in->raw, bytes) &&
          ok;
+#if MIVO_ICOUNT_COPIES_INPUT
+    ok = run_from(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("mivo_decode_P"), in->name,
+                  decode_one_shot_P, &in->stream, &in->raw, bytes, true) &&
+         ok;
+#endif
     ok = run(MIVO_ICOUNT_TEXT("decode"), MIVO_ICOUNT_TEXT("whole"), in->name, decode_whole,
              &in->stream, &in->raw, bytes) &&
          ok;

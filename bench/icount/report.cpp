@@ -94,6 +94,7 @@ struct Row {
 
 const Row kRows[] = {
     {"decode", "mivo_decode", "`mivo_decode`, one call"},
+    {"decode", "mivo_decode_P", "`mivo_decode_P`, one call, the stream in flash"},
     {"decode", "whole", "`decode_step`, whole stream"},
     {"decode", "bytewise", "`decode_step`, one packed byte per call"},
     {"decode", "mivo_decode_buffer", "`mivo_decode_buffer`, whole stream, 64-byte output pieces"},
@@ -234,6 +235,13 @@ const Goal kGoals[] = {
      {31.3, 48.0, 42.2, 21.3},
      false,
      true},
+    {"atmega328p",
+     "decode",
+     "mivo_decode_P",
+     "at most today's",
+     {29.2, 43.8, 37.7, 20.5},
+     false,
+     true},
     {"atmega328p", "decode", "whole", "at most today's", {208.1, 274.4, 282.7, 170.3}, false, true},
     {"atmega328p",
      "encode",
@@ -299,6 +307,17 @@ struct NoSlower {
   const char* slow;
 };
 const NoSlower kNoSlower[] = {{"encode", "mivo_encode", "encode_step"}};
+
+// On every input a call takes at most `factor` times another's count:
+// reading its stream from flash costs a sketch at most 15 % over the same
+// stream copied into RAM.
+struct Within {
+  const char* kind;
+  const char* call;
+  const char* base;
+  double factor;
+};
+const Within kWithin[] = {{"decode", "mivo_decode_P", "mivo_decode", 1.15}};
 
 struct Run {
   std::string kind;
@@ -545,6 +564,22 @@ int main(int argc, char** argv) {
       failed += pass ? 0 : 1;
       std::printf("  %s %-16s %-10s %7.2f, at most %s (%.2f): %s\n", g.kind, g.fast, input,
                   per_byte(*fast), g.slow, per_byte(*slow), pass ? "met" : "MISSED");
+    }
+  }
+  for (const Within& g : kWithin) {
+    for (const char* input : kInputNames) {
+      const Run* call = find(runs, g.kind, g.call, input);
+      const Run* base = find(runs, g.kind, g.base, input);
+      if (call == nullptr || base == nullptr) {
+        continue;
+      }
+      const bool pass = per_byte(*call) <= g.factor * per_byte(*base);
+      ++total;
+      met += pass ? 1 : 0;
+      failed += pass ? 0 : 1;
+      std::printf("  %s %-16s %-10s %7.2f, at most %.2f times %s (%.2f): %s\n", g.kind, g.call,
+                  input, per_byte(*call), g.factor, g.base, per_byte(*base),
+                  pass ? "met" : "MISSED");
     }
   }
   std::printf("icount %s: %d of %d goals met, %d required ones missed%s\n\n", core->name, met,

@@ -3,12 +3,15 @@
 // examples pack: a frame, the word "mivo", a wave and a dithered bar, and
 // splash.png, the same screen as an OLED shows it, ink lit white on black,
 // for the examples that convert a picture, and splash.art, that screen as
-// text, '#' for ink, which the firmware that prints it must match. The
-// output is the same on every run.
+// text, '#' for ink, which the firmware that prints it must match; also
+// colour.png, a 240 x 135 colour start-up screen of flat colours for a
+// small TFT, and menu.png, a 128 x 256 monochrome menu taller than an
+// OLED, which the firmware that draws in pieces draw. The output is the
+// same on every run.
 //
 //   mivo_make_splash [OUT_DIR]
 //
-// writes the three files into OUT_DIR (default: the current folder); run it
+// writes the five files into OUT_DIR (default: the current folder); run it
 // with examples/data to redraw the committed files.
 #include <zlib.h>
 
@@ -151,15 +154,12 @@ void put_chunk(Bytes& out, const char* kind, const Bytes& data) {
   put_be(out, std::uint32_t(crc), 4);
 }
 
-// A 1-bit grayscale PNG, 1 (white) where there is ink. The committed file's
-// IDAT is zlib's at level 9, which only zlib itself makes again byte for
-// byte.
-bool png(const Ink& ink, Bytes& out) {
-  Bytes raw;
-  for (const auto& row : ink) {
-    raw.push_back(0);  // no filter
-    put_row(raw, row);
-  }
+// A PNG of width x height pixels of the given colour type (0 gray, 2 RGB)
+// and bits a sample, from its rows each after its filter byte. The
+// committed files' IDAT is zlib's at level 9, which only zlib itself makes
+// again byte for byte.
+bool png_of(int width, int height, std::uint8_t colour, std::uint8_t depth, const Bytes& raw,
+            Bytes& out) {
   uLongf packed_size = compressBound(uLong(raw.size()));
   Bytes packed(packed_size);
   if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 9) != Z_OK) {
@@ -168,14 +168,112 @@ bool png(const Ink& ink, Bytes& out) {
   packed.resize(packed_size);
 
   Bytes ihdr;
-  put_be(ihdr, kWidth, 4);
-  put_be(ihdr, kHeight, 4);
-  ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});  // 1-bit gray, not interlaced
+  put_be(ihdr, std::uint32_t(width), 4);
+  put_be(ihdr, std::uint32_t(height), 4);
+  ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});  // not interlaced
   out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   put_chunk(out, "IHDR", ihdr);
   put_chunk(out, "IDAT", packed);
   put_chunk(out, "IEND", {});
   return true;
+}
+
+// A 1-bit grayscale PNG, 1 (white) where there is ink.
+bool png(const Ink& ink, Bytes& out) {
+  Bytes raw;
+  for (const auto& row : ink) {
+    raw.push_back(0);  // no filter
+    put_row(raw, row);
+  }
+  return png_of(kWidth, kHeight, 0, 1, raw, out);
+}
+
+// The colour start-up screen: flat fills only, each colour exact in
+// RGB565, so that a TFT shows what the PNG holds: a dark field, a bar at
+// the top and one at the bottom, a light card with the word "mivo" on it,
+// and three swatches.
+bool colour_png(Bytes& out) {
+  constexpr int w = 240;
+  constexpr int h = 135;
+  struct Fill {
+    int x0, y0, x1, y1;
+    std::uint32_t rgb;
+  };
+  std::vector<Fill> fills = {
+      {0, 0, w, h, 0x102040},           // the field
+      {0, 0, w, 14, 0xf88000},          // the top bar
+      {0, h - 10, w, h, 0x2080c0},      // the bottom bar
+      {30, 30, w - 30, 100, 0xf8f8f8},  // the card
+      {60, 108, 90, 120, 0xf80000},     // the swatches
+      {105, 108, 135, 120, 0x00fc00},  {150, 108, 180, 120, 0x0000f8},
+  };
+  // The word on the card, in the glyphs of the monochrome screen.
+  const int scale = 8;
+  int n = 0;
+  for (const Glyph& glyph : kGlyphs) {
+    for (int row = 0; row < 7; ++row) {
+      for (int col = 0; glyph.rows[row][col] != '\0'; ++col) {
+        if (glyph.rows[row][col] == '#') {
+          const int x = 42 + n * 42 + col * scale;
+          const int y = 36 + row * scale;
+          fills.push_back({x, y, x + scale, y + scale, 0x802080});
+        }
+      }
+    }
+    ++n;
+  }
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t rgb = 0;
+      for (const Fill& f : fills) {
+        if (x >= f.x0 && x < f.x1 && y >= f.y0 && y < f.y1) {
+          rgb = f.rgb;  // the last fill that covers the pixel
+        }
+      }
+      put_be(raw, rgb, 3);
+    }
+  }
+  return png_of(w, h, 2, 8, raw, out);
+}
+
+// The menu: eight entries of 32 rows, each under a rule, with a box whose
+// size, a bar whose length and a row of dots whose count tell it apart, so
+// that every page of the picture differs from the others.
+bool menu_png(Bytes& out) {
+  constexpr int h = 256;
+  std::vector<std::array<bool, kWidth>> ink(h);
+  for (int entry = 0; entry < 8; ++entry) {
+    const int top = entry * 32;
+    for (int x = 0; x < kWidth; ++x) {
+      ink[top][x] = true;
+    }
+    const int box = 6 + 2 * entry;
+    for (int y = 0; y < box; ++y) {
+      for (int x = 0; x < box; ++x) {
+        ink[top + 4 + y][4 + x] = y == 0 || x == 0 || y == box - 1 || x == box - 1;
+      }
+    }
+    for (int y = 8; y < 14; ++y) {
+      for (int x = 28; x < 28 + 10 * (entry + 1) && x < kWidth - 2; ++x) {
+        ink[top + y][x] = true;
+      }
+    }
+    for (int dot = 0; dot <= entry; ++dot) {
+      for (int y = 20; y < 24; ++y) {
+        for (int x = 28 + dot * 8; x < 32 + dot * 8; ++x) {
+          ink[top + y][x] = true;
+        }
+      }
+    }
+  }
+  Bytes raw;
+  for (const auto& row : ink) {
+    raw.push_back(0);  // no filter
+    put_row(raw, row);
+  }
+  return png_of(kWidth, h, 0, 1, raw, out);
 }
 
 Bytes art(const Ink& ink) {
@@ -208,14 +306,20 @@ int main(int argc, char** argv) {
   const std::string dir = argc == 2 ? std::string(argv[1]) + "/" : std::string();
   const Ink ink = draw();
   Bytes picture;
-  if (!png(ink, picture)) {
+  Bytes colour;
+  Bytes menu;
+  if (!png(ink, picture) || !colour_png(colour) || !menu_png(menu)) {
     std::fputs("mivo_make_splash: zlib failed\n", stderr);
     return 1;
   }
   const struct {
     const char* name;
     Bytes content;
-  } files[] = {{"splash.bmp", bmp(ink)}, {"splash.png", picture}, {"splash.art", art(ink)}};
+  } files[] = {{"splash.bmp", bmp(ink)},
+               {"splash.png", picture},
+               {"splash.art", art(ink)},
+               {"colour.png", colour},
+               {"menu.png", menu}};
   for (const auto& file : files) {
     if (!write_file(dir + file.name, file.content)) {
       std::fprintf(stderr, "mivo_make_splash: cannot write %s%s\n", dir.c_str(), file.name);

@@ -22,6 +22,7 @@
 #include "drive.h"
 #include "encoder.h"
 #include "expected_output.h"
+#include "inplace.h"
 #include "report.h"
 #include "run_binary.h"
 
@@ -882,6 +883,8 @@ TEST(Tool, HeaderComesBesideTheThreeFilesAndNamesItsArray) {
     for (const std::string& line :
          {"#define " + array + "_SIZE " + std::to_string(stream.size()) + "u",
           "#define " + array + "_DECODED_SIZE " + std::to_string(input.size()) + "u",
+          "#define " + array + "_INPLACE_MARGIN " +
+              std::to_string(inplace_margin(stream.data(), stream.size(), input.size())) + "u",
           "static const unsigned char " + array + "[" + std::to_string(stream.size()) + "]"}) {
       EXPECT_NE(header.find(line), std::string::npos) << line << " not in\n" << header;
     }

@@ -138,8 +138,10 @@ TEST(Header, AChosenNameMustCompileAfterAnyStandardHeader) {
   }
 }
 
-// The header is its start, the listing's entries and its end: sizes and
-// extra lines as given, an empty stream an array of one uncounted 0.
+// The header is its start, the listing's entries and its end: sizes,
+// the in-place margin (here the byte by which the stream is longer than
+// its output) and extra lines as given, an empty stream an array of one
+// uncounted 0.
 TEST(Header, WholeTextOfAStream) {
   const std::uint8_t stream[] = {0xc2, 0x00};
   HeaderOptions options{"logo", 1, {"#define logo_WIDTH 8u", "/* layout: rows */"}, {}};
@@ -148,6 +150,7 @@ TEST(Header, WholeTextOfAStream) {
             "/* logo: 2 bytes packed by mivo, 1 unpacked. */\n"
             "#ifndef MIVO_ASSET_logo_H\n#define MIVO_ASSET_logo_H\n\n"
             "#define logo_SIZE 2u\n#define logo_DECODED_SIZE 1u\n"
+            "#define logo_INPLACE_MARGIN 1u\n"
             "#define logo_WIDTH 8u\n/* layout: rows */\n\n"
             "/* Defined before this header, it places the array: PROGMEM on AVR. */\n"
             "#ifndef MIVO_ARRAY_ATTRIBUTES\n#define MIVO_ARRAY_ATTRIBUTES\n#endif\n\n"

@@ -10,6 +10,7 @@
 #include "encoder.h"
 #include "expected_output.h"
 #include "image.h"
+#include "inplace.h"
 #include "run_binary.h"
 
 namespace {
@@ -62,8 +63,10 @@ TEST(ToolPicture, TheReadmeRunConvertsPacksListsUnpacksAndPreviews) {
   EXPECT_EQ(read_file(dir + "/splash.png.txt"), listing_of(stream));
   EXPECT_EQ(read_file(dir + "/splash.png.dec"), as_text(c.bytes));
   const std::string header = read_file(dir + "/splash.png.h").value_or("");
-  for (const char* line :
-       {"#define splash_png_DECODED_SIZE 1024u\n/* A 128 x 64 picture in mono-pages, threshold "
+  for (const std::string& line :
+       {"#define splash_png_DECODED_SIZE 1024u\n#define splash_png_INPLACE_MARGIN " +
+        std::to_string(inplace_margin(stream.data(), stream.size(), c.bytes.size())) +
+        "u\n/* A 128 x 64 picture in mono-pages, threshold "
         "128. */\n#define splash_png_WIDTH 128u\n#define splash_png_HEIGHT 64u\n"}) {
     EXPECT_NE(header.find(text_mode(line)), std::string::npos) << header;
   }

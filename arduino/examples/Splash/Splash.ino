@@ -6,10 +6,10 @@
 // build copies only a sketch's .ino, .h, .c and .cpp files, so the stream
 // comes as a header, not as the plain listing.
 //
-// Flash is not RAM on an AVR, so the decoder is fed from a small RAM buffer
-// that is refilled from flash, and hands back one byte per call: the
-// decoded image never has to fit in RAM, and each byte could go straight to
-// a display.
+// Flash is not RAM on an AVR: mivo_decode_P reads the stream where it lies
+// in flash, as pgm_read_byte does, and unpacks it with one call into a
+// buffer in RAM, with no copy of the stream and no byte loop of the
+// sketch's own.
 #include <mivo.h>
 
 // The header's array goes to flash.
@@ -20,40 +20,16 @@
 // reproduce.
 static const uint32_t kSplashChecksum = 0x7d38026fUL;
 
-// Copies the next piece of the stream from flash; 0 bytes at the end, which
-// tells the decoder that the input has ended.
-static uint32_t next_piece(uint8_t* piece, uint32_t room, uint32_t* taken) {
-  uint32_t n = splash_bmp_SIZE - *taken;
-  if (n > room) {
-    n = room;
-  }
-  memcpy_P(piece, splash_bmp + *taken, n);
-  *taken += n;
-  return n;
-}
+// The unpacked picture.
+static uint8_t splash[splash_bmp_DECODED_SIZE];
 
 void setup() {
   Serial.begin(9600);
 
-  CodecState state;
-  memset(&state, 0, sizeof state);
-  uint8_t piece[16];
-  uint32_t taken = 0;
-  uint32_t len = next_piece(piece, sizeof piece, &taken);
-  uint8_t byte;
-  uint32_t length = 0;
+  const uint32_t length = mivo_decode_P(splash_bmp, splash_bmp_SIZE, splash, sizeof splash);
   uint32_t hash = 2166136261UL;
-  for (;;) {
-    // The same piece goes back in until the decoder has taken all of it.
-    const CodecResult r = decode_step(&state, &byte, piece, len, nullptr);
-    if (r == CODEC_OUTPUT_FULL) {
-      hash = (hash ^ byte) * 16777619UL;
-      ++length;
-    } else if (r == CODEC_NEED_INPUT) {
-      len = next_piece(piece, sizeof piece, &taken);
-    } else {
-      break;
-    }
+  for (uint16_t i = 0; i < sizeof splash; ++i) {
+    hash = (hash ^ splash[i]) * 16777619UL;
   }
 
   Serial.print(F("Unpacked "));

@@ -4,6 +4,7 @@
 
 #define splash_bmp_SIZE 425u
 #define splash_bmp_DECODED_SIZE 1086u
+#define splash_bmp_INPLACE_MARGIN 0u
 
 /* Defined before this header, it places the array: PROGMEM on AVR. */
 #ifndef MIVO_ARRAY_ATTRIBUTES
