@@ -8,7 +8,7 @@
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-    "             [--band=ROWS]] [--] NAME...\n"
+    "             [--band=ROWS] [--frames [--delay=MS]]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
@@ -72,6 +72,17 @@ void take_band(CommandLine& line, const std::string& number) {
   if (line.band == 0) {
     refuse(line, "mivo: --band takes a number of rows from 1, not '" + number + "'");
   }
+}
+
+void take_delay(CommandLine& line, const std::string& number) {
+  line.delay_given = true;
+  const bool digits = !number.empty() && number.size() <= 10 &&
+                      number.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoull(number) > 0xFFFFFFFFull) {
+    refuse(line, "mivo: --delay takes milliseconds from 0 to 4294967295, not '" + number + "'");
+    return;
+  }
+  line.delay = std::uint32_t(std::stoull(number));
 }
 
 // The options of the picture stage need --image, and a layout that takes
@@ -144,6 +155,14 @@ const Option kOptions[] = {
     {'\0', "band", "ROWS", take_band,
      "pieces of ROWS rows of the picture (their bytes a\n"
      "multiple of 8; 8 rows a page in mono-pages)"},
+    {'\0', "frames", nullptr, [](CommandLine& l, const std::string&) { l.frames = true; },
+     "every NAME gives frames of one animation, packed once\n"
+     "under the first NAME: a GIF all of its frames, any other\n"
+     "picture one; frame 0 whole, each later frame as the\n"
+     "pieces (--piece, default 64, or --band) of what changed"},
+    {'\0', "delay", "MS", take_delay,
+     "with --frames, the delay of a frame from a picture that\n"
+     "gives none, in milliseconds (default 100)"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -195,7 +214,7 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
       refuse(line, "mivo: " + shown + " needs " +
                        (v == 'D'                           ? "a folder"
                         : v == 'L'                         ? "a layout"
-                        : v == 'N' || v == 'B' || v == 'R' ? "a number"
+                        : v == 'N' || v == 'B' || v == 'R' || v == 'M' ? "a number"
                                                            : "an identifier"));
     }
   };
@@ -245,7 +264,13 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
       read_option(text, arguments, i, line);
     }
   }
-  if (!line.array_name.empty() && line.names.size() > 1) {
+  if (line.frames && !line.image) {
+    refuse(line, "mivo: --frames reads pictures, which needs --image=LAYOUT");
+  }
+  if (line.delay_given && !line.frames) {
+    refuse(line, "mivo: --delay is the delay of a frame, which needs --frames");
+  }
+  if (!line.array_name.empty() && line.names.size() > 1 && !line.frames) {
     refuse(line, "mivo: --name names the array of one NAME");
   }
   if (line.decode && (line.best || line.header)) {

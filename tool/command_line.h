@@ -48,6 +48,11 @@ struct CommandLine {
   // given.
   std::uint32_t piece = 0;
   std::uint32_t band = 0;
+  // --frames: every NAME gives frames of one animation, named after the
+  // first; --delay=MS the delay of a frame whose file gives none.
+  bool frames = false;
+  std::uint32_t delay = 100;
+  bool delay_given = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.

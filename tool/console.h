@@ -33,6 +33,10 @@ inline constexpr char pieces[] = "分割: ";
 inline constexpr char done_pieces[] = "完了 %u x %u byte %s byte(%s%%)\n";
 // A band whose bytes are no multiple of 8.
 inline constexpr char band_refused[] = "帯の行数が合いません\n";
+// Pictures of an animation (--frames) that are not all one size.
+inline constexpr char frames_differ[] = "コマの大きさが揃っていません\n";
+// The conversion of an animation: frames, size and layout, then bytes.
+inline constexpr char done_frames[] = "完了 %s %u byte(%.1fKB)\n";
 }  // namespace text
 
 // UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the

@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "encoder.h"
+#include "frame_phases.h"
 #include "header.h"
 #include "output_file.h"
 #include "phases.h"
@@ -33,6 +34,23 @@ bool run_names(const CommandLine& line) {
   options.piece = line.piece;
   options.band_rows = line.band;
   const OutputFile::Older older = line.force ? OutputFile::Older::replace : OutputFile::Older::keep;
+  if (line.frames && !line.decode) {
+    std::vector<std::string> inputs;
+    for (const Argument& name : line.names) {
+      if (!name.intact) {
+        lines.begin(text::converting);
+        lines.failed(mangled(name, text::input_open_failed));
+        return false;
+      }
+      inputs.push_back(name.text);
+    }
+    options.header_options.array =
+        line.array_name.empty() ? array_name_for(inputs[0]) : line.array_name;
+    FrameOptions frames;
+    frames.delay = line.delay;
+    frames.piece = line.piece != 0 ? line.piece : frames.piece;
+    return pack_frames(inputs, Names(inputs[0], line.output_dir), options, frames, lines);
+  }
   bool all_done = true;
   for (const Argument& name : line.names) {
     if (several) {
