@@ -49,7 +49,13 @@ void append(void* context, void* data, int size) {
 
 }  // namespace
 
-std::size_t gif_image_count(const std::uint8_t* file, std::size_t size) {
+namespace {
+
+// Walks a GIF's blocks from the header to the trailer or the file's end,
+// without decoding any; returns the images they announce (0 when the file
+// is no GIF or is cut short before the first), and adds to `disposals`,
+// unless it is null, the offset of each graphic control's packed byte.
+std::size_t walk(const std::uint8_t* file, std::size_t size, std::vector<std::size_t>* disposals) {
   if (!is_gif(file, size) || size < 13) {
     return 0;
   }
@@ -72,6 +78,9 @@ std::size_t gif_image_count(const std::uint8_t* file, std::size_t size) {
         break;
       }
     } else if (kind == 0x21) {
+      if (disposals != nullptr && size - at >= 4 && file[at + 1] == 0xF9 && file[at + 2] >= 1) {
+        disposals->push_back(at + 3);
+      }
       at += 2;
       if (at > size || !skip_sub_blocks(file, size, at)) {
         break;
@@ -82,6 +91,12 @@ std::size_t gif_image_count(const std::uint8_t* file, std::size_t size) {
     }
   }
   return images;
+}
+
+}  // namespace
+
+std::size_t gif_image_count(const std::uint8_t* file, std::size_t size) {
+  return walk(file, size, nullptr);
 }
 
 Frames decode_frames(const std::uint8_t* file, std::size_t size) {
@@ -112,12 +127,25 @@ Frames decode_frames(const std::uint8_t* file, std::size_t size) {
     out.error = Error::too_large;
     return out;
   }
+  // Debian 12's stb restores the pixels of a frame disposed as
+  // "previous" from a block it takes from before the start of its frames,
+  // which it never allocated. Its "background" restores them to what they
+  // were before the frame was drawn, which is what "previous" asks, so the
+  // frames go to stb with that in its place.
+  std::vector<std::uint8_t> copy(file, file + size);
+  std::vector<std::size_t> disposals;
+  walk(copy.data(), copy.size(), &disposals);
+  for (const std::size_t at : disposals) {
+    if ((copy[at] & 0x1C) == 3 << 2) {
+      copy[at] = std::uint8_t((copy[at] & ~0x1C) | 2 << 2);
+    }
+  }
   int* delays = nullptr;
   int width = 0;
   int height = 0;
   int layers = 0;
   int channels = 0;
-  stbi_uc* const rgba = stbi_load_gif_from_memory(file, int(size), &delays, &width, &height,
+  stbi_uc* const rgba = stbi_load_gif_from_memory(copy.data(), int(size), &delays, &width, &height,
                                                   &layers, &channels, 4);
   if (rgba == nullptr || width <= 0 || height <= 0 || layers <= 0 ||
       std::uint32_t(width) != first.width || std::uint32_t(height) != first.height ||
