@@ -2,12 +2,12 @@
 // A small GIF89a writer for the animations the project draws itself
 // (make_animations.cpp) and for the tests' fixtures: one global palette of
 // 256 colours, each frame a rectangle of palette indexes with its delay,
-// disposal and transparent index. The codes are written at 9 bits with a
-// clear code before the table would grow, which every decoder reads, so
-// the writer needs no compressor. The bytes are the same on every run.
+// disposal and transparent index, compressed as GIF's LZW compresses. The
+// bytes are the same on every run.
 #ifndef MIVO_GIF_WRITER_H
 #define MIVO_GIF_WRITER_H
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -73,25 +73,48 @@ inline std::vector<std::uint8_t> write(std::uint16_t width, std::uint16_t height
     put16(out, f.height);
     out.push_back(0);  // no local table, not interlaced
     out.push_back(8);  // minimum code size
-    // 9-bit codes, least significant bit first, a clear code every 254
-    // pixels so that the table never reaches 512 entries.
+    // LZW codes of 9 to 12 bits, least significant bit first; a clear
+    // code starts the table again when it is full.
     std::vector<std::uint8_t> data;
     std::uint32_t bits = 0;
     int count = 0;
+    int size = 9;
     const auto code = [&](unsigned c) {
       bits |= std::uint32_t(c) << count;
-      count += 9;
+      count += size;
       while (count >= 8) {
         data.push_back(std::uint8_t(bits & 0xFF));
         bits >>= 8;
         count -= 8;
       }
     };
-    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
-      if (i % 254 == 0) {
-        code(256);
+    // The code of a string and one more index, or 0 when it has none.
+    std::vector<std::uint16_t> table(std::size_t(4096) * 256, 0);
+    unsigned last = 257;  // the table's last code
+    code(256);
+    if (!f.pixels.empty()) {
+      unsigned prefix = f.pixels[0];
+      for (std::size_t i = 1; i < f.pixels.size(); ++i) {
+        const std::size_t key = std::size_t(prefix) * 256 + f.pixels[i];
+        if (table[key] != 0) {
+          prefix = table[key];
+          continue;
+        }
+        code(prefix);
+        ++last;
+        table[key] = std::uint16_t(last);
+        if (last >= (1u << size) && size < 12) {
+          ++size;
+        }
+        if (last == 4095) {
+          code(256);
+          std::fill(table.begin(), table.end(), std::uint16_t(0));
+          size = 9;
+          last = 257;
+        }
+        prefix = f.pixels[i];
       }
-      code(f.pixels[i]);
+      code(prefix);
     }
     code(257);
     if (count > 0) {
