@@ -7,92 +7,105 @@
 // The frame buffer holds the frame, not the stream's bytes, once a piece
 // is exclusive-ored into it, so a match cannot copy from the buffer as
 // mivo_decode does: the piece's last 16 decoded bytes are kept apart, in a
-// ring indexed by the count of bytes decoded, modulo 16. It starts zeroed
-// at each piece, which is what a match reaching before a piece's first
-// byte copies. Frame 0 is written, every later frame exclusive-ored:
-// (old & keep) ^ byte with keep 0 or 0xFF, one loop for both.
+// ring that starts zeroed at each piece, which is what a match reaching
+// before a piece's first byte copies. Frame 0 is exclusive-ored into a
+// buffer cleared first, so that one loop serves every frame. The codes
+// are read as mivo_decode's fast codes read them, with g = 2^(7 - p) for
+// the bit position p: two multiplications where AVR has no shift by a
+// variable.
+
+// Exclusive-ors the piece that starts at `in` into out[0..end - out);
+// returns where the next piece starts.
+MIVO_INLINE const uint8_t* mivo_play_piece(const uint8_t* in, uint8_t* out,
+                                           const uint8_t* const end) {
+  uint8_t history[CODEC_MAX_DISTANCE];
+  uint8_t* at = history;  // where the next decoded byte goes in the ring
+  unsigned g = 0x80;      // 2^(7 - p) for the bit position p of the next code
+  do {
+    *at++ = 0;
+  } while (at != history + CODEC_MAX_DISTANCE);
+  at = history;
+  while (out != end) {
+    // Bit p of in[0] at bit 7 of the product, the bits above it from in[1].
+    unsigned v = (unsigned)mivo_progmem_at(in) * g;
+    if ((v & 0x80) != 0) {
+      // 8 bits: distance - 1 in bits 0-3 of the rest, length - 1 in bits
+      // 4-6; in[1] only when the code starts inside in[0].
+      unsigned length;
+      const uint8_t* from;
+      if (g != 0x80) {
+        v |= (unsigned)mivo_progmem_at(in + 1) * g << 8;
+      }
+      v >>= 8;
+      ++in;
+      length = ((v >> 4) & 7) + 1;
+      from = at - (v & 15) - 1;
+      if (from < history) {
+        from += CODEC_MAX_DISTANCE;
+      }
+      do {
+        const uint8_t b = *from;
+        *at = b;
+        if (++at == history + CODEC_MAX_DISTANCE) {
+          at = history;
+        }
+        if (++from == history + CODEC_MAX_DISTANCE) {
+          from = history;
+        }
+        *out++ ^= b;
+      } while (--length != 0 && out != end);
+    } else {
+      // 9 bits: the byte in the 8 above the code's first.
+      const uint8_t b = (uint8_t)((v >> 8) | (unsigned)mivo_progmem_at(in + 1) * g);
+      *at = b;
+      if (++at == history + CODEC_MAX_DISTANCE) {
+        at = history;
+      }
+      *out++ ^= b;
+      ++in;
+      g >>= 1;
+      if (g == 0) {
+        g = 0x80;
+        ++in;
+      }
+    }
+  }
+  // Every piece ends on a byte boundary.
+  return g != 0x80 ? in + 1 : in;
+}
+
 uint16_t mivo_play_next(MivoPlayer* player, uint8_t* frame) {
   const uint16_t k = player->next;
-  const uint32_t piece_size = player->piece_size;
-  const uint8_t* in = player->stream + player->at;
+  const uint8_t* in;
   const uint8_t* held;
   uint8_t* out = frame;
   uint8_t* const end = frame + player->frame_bytes;
-  const uint_fast8_t keep = k == 0 ? 0x00 : 0xFF;
-  uint8_t history[CODEC_MAX_DISTANCE];
-  uint_fast8_t held_byte = 0;
-  uint_fast8_t bit = 0;
-  if (player->frames == 0 || piece_size == 0) {
+  unsigned bits = 1;  // the frame's held bits still to take, above them a 1
+  if (player->held_bytes == 0) {
     return 0;
   }
-  {
-    const uint32_t pieces = player->frame_bytes / piece_size +
-                            (player->frame_bytes % piece_size != 0 ? 1u : 0u);
-    held = player->held + (uint32_t)k * ((pieces + 7) / 8);
-  }
+  held = player->held + (uint32_t)k * player->held_bytes;
+  in = player->stream + (k == 0 ? 0 : player->at);
+  player->next = (uint16_t)(k + 1 == player->frames ? 0 : k + 1);
   if (k == 0) {
-    in = player->stream;
+    for (; out != end; ++out) {
+      *out = 0;
+    }
+    out = frame;
   }
   while (out != end) {
-    uint8_t* const piece_end = (uint32_t)(end - out) > piece_size ? out + piece_size : end;
-    if (bit == 0) {
-      held_byte = mivo_progmem_at(held);
+    uint8_t* const piece_end =
+        (uint32_t)(end - out) > player->piece_size ? out + player->piece_size : end;
+    if (bits == 1) {
+      bits = 0x100u | mivo_progmem_at(held);
       ++held;
-      bit = 1;
     }
-    if ((held_byte & bit) != 0) {
-      unsigned p = 0;  // bit position of the next code in in[0]
-      uint_fast8_t h = 0;
-      uint_fast8_t i;
-      for (i = 0; i < CODEC_MAX_DISTANCE; ++i) {
-        history[i] = 0;
-      }
-      while (out != piece_end) {
-        unsigned v = (unsigned)mivo_progmem_at(in) >> p;
-        if ((v & 1) != 0) {
-          // 8 bits: distance - 1 in bits 1-4, length - 1 in bits 5-7; the
-          // next byte only when the code starts inside this one.
-          uint_fast8_t distance;
-          uint_fast8_t length;
-          if (p != 0) {
-            v |= (unsigned)mivo_progmem_at(in + 1) << (8 - p);
-          }
-          ++in;
-          distance = (uint_fast8_t)(((v >> 1) & 15) + 1);
-          length = (uint_fast8_t)(((v >> 5) & 7) + 1);
-          do {
-            const uint_fast8_t b = history[(h - distance) & 15];
-            history[h & 15] = (uint8_t)b;
-            ++h;
-            *out = (uint8_t)((*out & keep) ^ b);
-            ++out;
-          } while (--length != 0 && out != piece_end);
-        } else {
-          // 9 bits: the byte in bits 1-8.
-          uint_fast8_t b;
-          v |= (unsigned)mivo_progmem_at(in + 1) << (8 - p);
-          b = (uint_fast8_t)((v >> 1) & 0xFF);
-          history[h & 15] = (uint8_t)b;
-          ++h;
-          *out = (uint8_t)((*out & keep) ^ b);
-          ++out;
-          ++in;
-          if (++p == 8) {
-            p = 0;
-            ++in;
-          }
-        }
-      }
-      // Every piece ends on a byte boundary.
-      if (p != 0) {
-        ++in;
-      }
-    } else {
-      out = piece_end;
+    if ((bits & 1) != 0) {
+      in = mivo_play_piece(in, out, piece_end);
     }
-    bit = (uint_fast8_t)((bit << 1) & 0xFF);
+    out = piece_end;
+    bits >>= 1;
   }
   player->at = (uint32_t)(in - player->stream);
-  player->next = (uint16_t)(k + 1 == player->frames ? 0 : k + 1);
   return k;
 }

@@ -67,7 +67,7 @@ std::vector<std::uint8_t> play_frames(const Animation& animation) {
   std::vector<std::uint8_t> frames;
   std::vector<std::uint8_t> frame(animation.frame_bytes);
   MivoPlayer player = {animation.stream.data(), animation.held.data(), animation.frame_bytes,
-                       animation.piece_size, std::uint16_t(animation.frames), 0, 0};
+                       animation.piece_size, std::uint16_t(animation.frames), 0, 0, 0};
   mivo_play_restart(&player);
   for (std::uint32_t k = 0; k < animation.frames; ++k) {
     mivo_play_next(&player, frame.data());
