@@ -8,7 +8,7 @@
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-    "             [--band=ROWS] [--frames [--delay=MS]]] [--] NAME...\n"
+    "             [--band=ROWS]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
