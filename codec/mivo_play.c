@@ -39,10 +39,7 @@ MIVO_INLINE const uint8_t* mivo_play_piece(const uint8_t* in, uint8_t* out,
       v >>= 8;
       ++in;
       length = ((v >> 4) & 7) + 1;
-      from = at - (v & 15) - 1;
-      if (from < history) {
-        from += CODEC_MAX_DISTANCE;
-      }
+      from = history + (((unsigned)(at - history) - (v & 15) - 1) & (CODEC_MAX_DISTANCE - 1));
       do {
         const uint8_t b = *from;
         *at = b;
@@ -71,7 +68,10 @@ MIVO_INLINE const uint8_t* mivo_play_piece(const uint8_t* in, uint8_t* out,
     }
   }
   // Every piece ends on a byte boundary.
-  return g != 0x80 ? in + 1 : in;
+  if (g != 0x80) {
+    ++in;
+  }
+  return in;
 }
 
 uint16_t mivo_play_next(MivoPlayer* player, uint8_t* frame) {
