@@ -64,26 +64,9 @@ run_m0 bounce
 run_m0 spin
 run_avr bounce
 
-# The FNV-1a of each frame of NAME.gif.dec, "frame K HASH" twice over.
-expected() {
-  local dec=$1 bytes=$2
-  od -An -v -tu1 -w1 "$dec" | awk -v n="$bytes" 'BEGIN { i = 0; k = 0 }
-    function fnv(h, b,   x) {
-      # (h ^ b) * 16777619 mod 2^32 in floating point, 16 bits at a time.
-      x = xor32(h, b); return (x * 403 + (((x % 65536) * 256) % 65536) * 65536) % 4294967296
-    }
-    function xor32(a, b,   r, bit) {
-      r = 0; bit = 1
-      while (a > 0 || b > 0) { if ((a % 2) != (b % 2)) r += bit; a = int(a / 2); b = int(b / 2); bit *= 2 }
-      return r
-    }
-    { if (i % n == 0) h = 2166136261; h = fnv(h, $1 + 0); i++
-      if (i % n == 0) { line[k] = sprintf("frame %d %08x", k, h); k++ } }
-    END { for (p = 0; p < 2; p++) for (j = 0; j < k; j++) print line[j] }'
-}
 check() {
   local name=$1 core=$2 dir=$3 bytes=$4
-  if ! diff <(expected "$dir/animations/$name.gif.dec" "$bytes") \
+  if ! diff <(scripts/frame-checksums.sh "$dir/animations/$name.gif.dec" "$bytes" 2) \
     <(grep '^frame ' "$work/$name.$core.runs") >/dev/null; then
     echo "animations: $name on $core: the frames played are not the frames converted" >&2
     exit 1
