@@ -15,9 +15,7 @@
 #ifndef MIVO_ENCODER_PIECEWISE_H
 #define MIVO_ENCODER_PIECEWISE_H
 
-#include <string.h>
 #include "encoder.h"
-
 #include "encoder_rule.h"
 
 /* Where the codes of a piece go: whole bytes into out until oend, then
@@ -141,6 +139,21 @@ typedef struct {
   mivo_bit_sink* sink;
 } mivo_parse;
 
+MIVO_INLINE void mivo_copy_row(uint32_t* to, const uint32_t* from) {
+  unsigned r;
+  for (r = 0; r < 8; ++r) {
+    to[r] = from[r];
+  }
+}
+
+/* The costs at nine positions, from one record into another or a table. */
+MIVO_INLINE void mivo_copy_costs(uint32_t (*to)[8], const mivo_costs* from) {
+  unsigned i;
+  for (i = 0; i < 9; ++i) {
+    mivo_copy_row(to[i], from->v[i]);
+  }
+}
+
 MIVO_INLINE uint32_t mivo_plus(uint32_t v, uint32_t bits) {
   return v == MIVO_NONE ? MIVO_NONE : v + bits;
 }
@@ -192,9 +205,9 @@ MIVO_NOINLINE void mivo_costs_back(const mivo_parse* x, mivo_costs* c, uint32_t 
     }
     mivo_costs_at(x, from - 1, row, next);
     for (i = 8; i > 0; --i) {
-      memcpy(c->v[i], c->v[i - 1], sizeof row);
+      mivo_copy_row(c->v[i], c->v[i - 1]);
     }
-    memcpy(c->v[0], row, sizeof row);
+    mivo_copy_row(c->v[0], row);
     mivo_costs_lower(c);
   }
 }
@@ -220,7 +233,7 @@ MIVO_NOINLINE void mivo_write_block(mivo_parse* x, uint32_t lo, uint32_t rows,
                                     const mivo_costs* after) {
   uint32_t table[MIVO_BLOCK + 9][8];
   uint32_t i;
-  memcpy(table[rows], after->v, sizeof after->v);
+  mivo_copy_costs(&table[rows], after);
   for (i = rows; i > 0; --i) {
     const uint32_t* next[8];
     unsigned k;
@@ -281,13 +294,13 @@ MIVO_INLINE void mivo_aligned_piece(const uint8_t* in, uint32_t n, mivo_bit_sink
     uint32_t at[MIVO_HALVINGS];
     unsigned depth = 1;
     uint32_t lo = 0;
-    memcpy(&known[0], &end, sizeof end);
+    mivo_copy_costs(known[0].v, &end);
     at[0] = n;
     while (depth != 0) {
       const uint32_t hi = at[depth - 1];
       if (hi - lo > MIVO_BLOCK) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        memcpy(&known[depth], &known[depth - 1], sizeof end);
+        mivo_copy_costs(known[depth].v, &known[depth - 1]);
         mivo_costs_back(&x, &known[depth], hi, mid);
         at[depth++] = mid;
       } else {
@@ -318,18 +331,18 @@ uint32_t MIVO_PIECES_CALL(const uint8_t* in, uint32_t in_len, uint32_t piece, ui
     sink.acc = 0;
     sink.nbits = 0;
     mivo_aligned_piece(in + start, piece, &sink);
-    if (offsets != NULL) {
+    if (offsets != 0) {
       offsets[k++] = total;
     }
     total += sink.count;
   }
-  if (offsets != NULL) {
+  if (offsets != 0) {
     offsets[k++] = total;
   }
   if (start != in_len) {
-    total += MIVO_WHOLE_OF_PIECE(in + start, in_len - start, out_cap > total ? out + total : NULL,
+    total += MIVO_WHOLE_OF_PIECE(in + start, in_len - start, out_cap > total ? out + total : 0,
                                  out_cap > total ? out_cap - total : 0);
-    if (offsets != NULL) {
+    if (offsets != 0) {
       offsets[k] = total;
     }
   }

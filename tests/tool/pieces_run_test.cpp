@@ -21,11 +21,15 @@ namespace img = mivo::image;
 
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+img::Converted converted(const std::string& file, const img::Options& options) {
+  const Bytes b = bytes_of(file);
+  return img::convert(b.data(), b.size(), options);
+}
+
 img::Converted converted(const std::string& file, img::Layout layout) {
   img::Options options;
   options.layout = layout;
-  const Bytes b = bytes_of(file);
-  return img::convert(b.data(), b.size(), options);
+  return converted(file, options);
 }
 
 // The entries of the header's array <array>_OFFSETS, and the text of its
@@ -146,6 +150,52 @@ TEST(ToolPieces, EveryLayoutAndRuleInPiecesKeepsTheRules) {
       }
     }
   }
+}
+
+// The picture's options change the bytes the pieces are cut from: each
+// layout inverted, and dithered where it takes that, in pieces of 64.
+TEST(ToolPieces, ThePicturesOptionsInPiecesKeepTheRules) {
+  const std::string file = read_file(MIVO_SPLASH_PNG).value_or("");
+  for (const img::Layout layout : img::kLayouts) {
+    for (const bool dither : {false, true}) {
+      if (dither && !img::can_dither(layout)) {
+        continue;
+      }
+      img::Options options;
+      options.layout = layout;
+      options.invert = !dither;
+      options.dither = dither;
+      const Bytes plain = converted(file, options).bytes;
+      const std::string dir = make_temp_dir();
+      write_file(dir + "/s.png", file);
+      const RunResult r =
+          run_binary(MIVO_BINARY, dir,
+                     {std::string("--image=") + img::layout_name(layout),
+                      dither ? "--dither" : "--invert", "--best", "--piece=64", "s.png"});
+      ASSERT_EQ(r.status, 0) << img::layout_name(layout) << r.err;
+      const Pieced p = pieced(mivo_encode_pieces_best, plain, 64);
+      EXPECT_EQ(bytes_of(read_file(dir + "/s.png.enc").value_or("")), p.stream)
+          << img::layout_name(layout);
+      EXPECT_TRUE(keeps_the_rules(p, plain, 64, mivo_encode_best)) << img::layout_name(layout);
+    }
+  }
+}
+
+// Quiet, the pieces' line goes too; an input that cannot be read fails as
+// it does without pieces, and writes nothing.
+TEST(ToolPieces, QuietPrintsNoPiecesLineAndAMissingInputFailsAsWithout) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/a.bin", "abcabcabc");
+  const RunResult quiet = run_binary(MIVO_BINARY, dir, {"-q", "--piece=8", "a.bin"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  const std::string empty = make_temp_dir();
+  const RunResult cut = run_binary(MIVO_BINARY, empty, {"--piece=8", "none.bin"});
+  const RunResult unpieced = run_binary(MIVO_BINARY, empty, {"none.bin"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, unpieced.out);
+  EXPECT_EQ(cut.err, unpieced.err);
+  EXPECT_EQ(folder_entries(empty), std::vector<std::string>{});
 }
 
 // A band is its rows' bytes: 16 rows of 128 mono-pages columns are 256

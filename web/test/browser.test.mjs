@@ -186,6 +186,31 @@ test("a picture's downloads are the tool's, and its preview is the tool's --prev
   }
 });
 
+// A number field set as a user types it and leaves it.
+const setNumber = (page, id, value) =>
+  packs(page, async () => {
+    await page.fill(`#${id}`, value);
+    await page.locator(`#${id}`).press("Tab");
+  });
+
+test("--piece and --band download the tool's files, and a band the tool refuses is refused", async () => {
+  const page = await open();
+  await pick(page, [inputs[2]]);
+  await setNumber(page, "piece", "64");
+  await matchesTool(page, inputs[2], ["--piece=64"]);
+  await setNumber(page, "piece", "");
+  await pick(page, [picture]);
+  await packs(page, () => page.selectOption("#image", "mono-pages"));
+  await setNumber(page, "band", "16");
+  await matchesTool(page, picture, ["--image=mono-pages", "--band=16"]);
+  await setNumber(page, "band", "4");
+  assert.equal(
+    await section(page, picture).locator(".failure").textContent(),
+    "mivo: a band of 4 rows is no whole number of 8-row pages; 8 rows work",
+  );
+  await page.close();
+});
+
 test("the picture options are offered only where the tool takes them", async () => {
   const page = await open();
   const enabled = () =>
