@@ -14,8 +14,7 @@ namespace mivo::image {
 namespace {
 
 bool is_gif(const std::uint8_t* file, std::size_t size) {
-  return size >= 6 &&
-         (std::memcmp(file, "GIF87a", 6) == 0 || std::memcmp(file, "GIF89a", 6) == 0);
+  return size >= 6 && (std::memcmp(file, "GIF87a", 6) == 0 || std::memcmp(file, "GIF89a", 6) == 0);
 }
 
 // The bytes of the colour table that `flags` (a screen's or an image's

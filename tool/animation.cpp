@@ -66,8 +66,14 @@ Animation store_frames(const std::vector<std::uint8_t>& bytes, std::uint32_t fra
 std::vector<std::uint8_t> play_frames(const Animation& animation) {
   std::vector<std::uint8_t> frames;
   std::vector<std::uint8_t> frame(animation.frame_bytes);
-  MivoPlayer player = {animation.stream.data(), animation.held.data(), animation.frame_bytes,
-                       animation.piece_size, std::uint16_t(animation.frames), 0, 0, 0};
+  MivoPlayer player = {animation.stream.data(),
+                       animation.held.data(),
+                       animation.frame_bytes,
+                       animation.piece_size,
+                       std::uint16_t(animation.frames),
+                       0,
+                       0,
+                       0};
   mivo_play_restart(&player);
   for (std::uint32_t k = 0; k < animation.frames; ++k) {
     mivo_play_next(&player, frame.data());
@@ -113,16 +119,17 @@ std::string animation_header(HeaderOptions options, const Animation& a,
           ? "uint16_t"
           : "uint32_t";
   std::vector<unsigned> held(a.held.begin(), a.held.end());
-  text += std::string("\n#include <stdint.h>\n\n/* How long each frame shows, in milliseconds. */\n") +
-          "static const " +
-          delay_type + " " + array + "_DELAYS[" + array + "_FRAMES] MIVO_ARRAY_ATTRIBUTES = {\n" +
-          entries(delays, 8) + "};\n\n/* Frame k's pieces start at byte " + array +
-          "_FRAME_OFFSETS[k] of the array;\n * the last entry is its size. */\nstatic const " +
-          offset_type + " " + array + "_FRAME_OFFSETS[" + array +
-          "_FRAMES + 1] MIVO_ARRAY_ATTRIBUTES = {\n" + entries(a.frame_offsets, 8) +
-          "};\n\n/* Frame k stores piece j when bit j % 8 of byte k * " + array +
-          "_HELD_BYTES + j / 8\n * is set. */\nstatic const unsigned char " + array + "_HELD[" +
-          array + "_FRAMES * " + array + "_HELD_BYTES] MIVO_ARRAY_ATTRIBUTES = {\n" +
-          entries(held, 16) + "};\n";
+  text +=
+      std::string("\n#include <stdint.h>\n\n/* How long each frame shows, in milliseconds. */\n") +
+      "static const " + delay_type + " " + array + "_DELAYS[" + array +
+      "_FRAMES] MIVO_ARRAY_ATTRIBUTES = {\n" + entries(delays, 8) +
+      "};\n\n/* Frame k's pieces start at byte " + array +
+      "_FRAME_OFFSETS[k] of the array;\n * the last entry is its size. */\nstatic const " +
+      offset_type + " " + array + "_FRAME_OFFSETS[" + array +
+      "_FRAMES + 1] MIVO_ARRAY_ATTRIBUTES = {\n" + entries(a.frame_offsets, 8) +
+      "};\n\n/* Frame k stores piece j when bit j % 8 of byte k * " + array +
+      "_HELD_BYTES + j / 8\n * is set. */\nstatic const unsigned char " + array + "_HELD[" + array +
+      "_FRAMES * " + array + "_HELD_BYTES] MIVO_ARRAY_ATTRIBUTES = {\n" + entries(held, 16) +
+      "};\n";
   return text + guard_end;
 }

@@ -212,10 +212,10 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     } else {
       const char v = o.value[0];
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'                           ? "a folder"
-                        : v == 'L'                         ? "a layout"
+                       (v == 'D'                                       ? "a folder"
+                        : v == 'L'                                     ? "a layout"
                         : v == 'N' || v == 'B' || v == 'R' || v == 'M' ? "a number"
-                                                           : "an identifier"));
+                                                                       : "an identifier"));
     }
   };
   if (text[1] == '-') {

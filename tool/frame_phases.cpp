@@ -67,7 +67,7 @@ Failure convert_all(const std::vector<std::string>& inputs, const PackOptions& o
     const std::string& name = inputs[i];
     std::vector<std::uint8_t> file;
     unsigned permissions = 0;
-    const Failure failure = read_file(name, file, permissions);
+    Failure failure = read_file(name, file, permissions);
     if (failure.line != nullptr) {
       return failure;
     }
@@ -101,8 +101,7 @@ Failure convert_all(const std::vector<std::string>& inputs, const PackOptions& o
         return {image_failure(error), name, mivo::image::message(error)};
       }
       c.bytes.insert(c.bytes.end(), bytes.begin(), bytes.end());
-      c.delays.push_back(decoded.delays[k] >= 0 ? std::uint32_t(decoded.delays[k])
-                                                : frames.delay);
+      c.delays.push_back(decoded.delays[k] >= 0 ? std::uint32_t(decoded.delays[k]) : frames.delay);
     }
   }
   return {};
@@ -112,8 +111,7 @@ Failure convert_all(const std::vector<std::string>& inputs, const PackOptions& o
 Failure write_to(OutputFile& output, const std::string& name, OutputFile::Mode mode,
                  unsigned permissions, const std::string& bytes) {
   std::string reason;
-  std::FILE* const sink =
-      output.open(name, mode, OutputFile::Older::replace, permissions, reason);
+  std::FILE* const sink = output.open(name, mode, OutputFile::Older::replace, permissions, reason);
   if (sink == nullptr) {
     return {text::output_open_failed, name, reason};
   }
@@ -123,9 +121,7 @@ Failure write_to(OutputFile& output, const std::string& name, OutputFile::Mode m
   return {};
 }
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
-}
+std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Commits `output`, made from the stream, and removes it again when
 // another program has replaced the stream meanwhile.
@@ -143,8 +139,7 @@ Failure commit(OutputFile& output, OutputFile* second, const Names& names,
     if (second != nullptr) {
       platform::remove_file(second->final_name(), ignored);
     }
-    return {text::packed_open_failed, names.packed,
-            "replaced by another program during this run"};
+    return {text::packed_open_failed, names.packed, "replaced by another program during this run"};
   }
   return {};
 }
@@ -173,9 +168,9 @@ bool pack_frames(const std::vector<std::string>& inputs, const Names& names,
     if (!refusal.empty()) {
       failure = {text::band_refused, inputs[0], refusal};
     } else {
-      piece = mivo::image::band_piece(options.picture.layout, c.width, options.band_rows,
-                                      mivo::image::converted_size(options.picture.layout,
-                                                                  c.width, c.height));
+      piece = mivo::image::band_piece(
+          options.picture.layout, c.width, options.band_rows,
+          mivo::image::converted_size(options.picture.layout, c.width, c.height));
     }
   }
   if (failure.line != nullptr) {
@@ -225,8 +220,8 @@ bool pack_frames(const std::vector<std::string>& inputs, const Names& names,
                      listing_text(animation.stream.data(), animation.stream.size()));
   if (failure.line == nullptr && options.header) {
     HeaderOptions header_options = options.header_options;
-    for (const std::string& line : mivo::image::header_lines(header_options.array, c.width,
-                                                             c.height, options.picture)) {
+    for (const std::string& line :
+         mivo::image::header_lines(header_options.array, c.width, c.height, options.picture)) {
       header_options.extra_lines.push_back(line);
     }
     failure = write_to(header, names.header, OutputFile::Mode::text, c.permissions,

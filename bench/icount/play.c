@@ -36,8 +36,8 @@ uint16_t mivo_bench_rounds;
 void mivo_bench_measure(void);
 
 static uint8_t frame[PLAY(_FRAME_BYTES)];
-static MivoPlayer player = {PLAY_ARRAY, PLAY(_HELD), PLAY(_FRAME_BYTES), PLAY(_PIECE_SIZE),
-                            PLAY(_FRAMES), 0, 0, 0};
+static MivoPlayer player = {
+    PLAY_ARRAY, PLAY(_HELD), PLAY(_FRAME_BYTES), PLAY(_PIECE_SIZE), PLAY(_FRAMES), 0, 0, 0};
 
 static void play_one(void) { mivo_play_next(&player, frame); }
 

@@ -90,9 +90,9 @@ inline std::vector<std::uint8_t> write(std::uint16_t width, std::uint16_t height
     };
     // The code of a string and one more index, or 0 when it has none.
     std::vector<std::uint16_t> table(std::size_t(4096) * 256, 0);
-    unsigned last = 257;  // the table's last code
     code(256);
     if (!f.pixels.empty()) {
+      unsigned last = 257;  // the table's last code
       unsigned prefix = f.pixels[0];
       for (std::size_t i = 1; i < f.pixels.size(); ++i) {
         const std::size_t key = std::size_t(prefix) * 256 + f.pixels[i];

@@ -35,10 +35,10 @@ std::vector<std::uint8_t> bounce() {
   constexpr int kH = 64;
   std::array<gif::Colour, 256> palette{};
   palette[1] = {255, 255, 255};
-  std::vector<std::uint8_t> ground(kW * kH, 0);
+  std::vector<std::uint8_t> ground(std::size_t(kW) * kH, 0);
   const auto ink = [&](std::vector<std::uint8_t>& p, int x, int y) {
     if (x >= 0 && x < kW && y >= 0 && y < kH) {
-      p[std::size_t(y * kW + x)] = 1;
+      p[std::size_t(y) * kW + std::size_t(x)] = 1;
     }
   };
   for (int x = 0; x < kW; ++x) {
@@ -80,9 +80,10 @@ std::vector<std::uint8_t> bounce() {
         const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
         if (d <= 36) {
           // A ring with a highlight, so that the ball is no flat disc.
-          const bool lit = d >= 20 || ((x - cx + 2) * (x - cx + 2) + (y - cy + 2) * (y - cy + 2) <= 2);
+          const bool lit =
+              d >= 20 || ((x - cx + 2) * (x - cx + 2) + (y - cy + 2) * (y - cy + 2) <= 2);
           if (x > 0 && x < kW - 1 && y > 0 && y < kH - 1) {
-            f.pixels[std::size_t(y * kW + x)] = lit ? 1 : 0;
+            f.pixels[std::size_t(y) * kW + std::size_t(x)] = lit ? 1 : 0;
           }
         }
       }
@@ -98,8 +99,8 @@ std::vector<std::uint8_t> spin() {
   constexpr int kW = 64;
   constexpr int kH = 64;
   std::array<gif::Colour, 256> palette{};
-  const gif::Colour bands[6] = {{200, 30, 40},  {240, 140, 20}, {230, 220, 40},
-                                {40, 170, 70},  {30, 90, 200},  {120, 40, 160}};
+  const gif::Colour bands[6] = {{200, 30, 40}, {240, 140, 20}, {230, 220, 40},
+                                {40, 170, 70}, {30, 90, 200},  {120, 40, 160}};
   for (int i = 0; i < 6; ++i) {
     palette[std::size_t(i)] = bands[i];
   }
@@ -123,7 +124,7 @@ std::vector<std::uint8_t> spin() {
     for (int y = cy - 7; y < cy + 7; ++y) {
       for (int x = cx - 7; x < cx + 7; ++x) {
         const bool edge = y == cy - 7 || y == cy + 6 || x == cx - 7 || x == cx + 6;
-        f.pixels[std::size_t(y * kW + x)] = edge ? 7 : 6;
+        f.pixels[std::size_t(y) * kW + std::size_t(x)] = edge ? 7 : 6;
       }
     }
     frames.push_back(f);

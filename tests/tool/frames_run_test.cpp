@@ -90,7 +90,7 @@ struct Played {
 };
 
 Played run_frames(const std::vector<std::pair<std::string, std::string>>& files,
-               std::vector<std::string> args) {
+                  std::vector<std::string> args) {
   Played run;
   run.dir = make_temp_dir();
   for (const auto& [name, bytes] : files) {
@@ -209,7 +209,7 @@ TEST(ToolFrames, OneFrameIsStoredWholeWithItsDelay) {
   }
   const Bytes one = gif::write(8, 1, palette(), {strip(0, {1, 2, 3, 4, 1, 2, 3, 4}, 7, {})});
   const Played run = run_frames({{"one.gif", as_string(one)}},
-                             {"--frames", "--image=rgb332", "--header", "--delay=999"});
+                                {"--frames", "--image=rgb332", "--header", "--delay=999"});
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   EXPECT_EQ(run.decoded, (Bytes{0xE0, 0x1C, 0x03, 0xFF, 0xE0, 0x1C, 0x03, 0xFF}));
   EXPECT_EQ(header_array(run.header, "one_gif_DELAYS"), std::vector<std::uint32_t>{70});
@@ -219,7 +219,7 @@ TEST(ToolFrames, OneFrameIsStoredWholeWithItsDelay) {
 // Frames that repeat the one before store nothing at all: no bit, no
 // byte; frames whose every piece changes store every piece.
 TEST(ToolFrames, UnchangedPiecesAreNotStoredAndChangedOnesAre) {
-  std::vector<std::uint8_t> pixels(32 * 16);
+  std::vector<std::uint8_t> pixels(std::size_t(32) * 16);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = std::uint8_t(5 + i * 31 % 250);
   }
@@ -251,7 +251,7 @@ TEST(ToolFrames, UnchangedPiecesAreNotStoredAndChangedOnesAre) {
   }
   const Bytes all = gif::write(32, 16, palette(), changing);
   const Played every = run_frames({{"all.gif", as_string(all)}},
-                               {"--frames", "--image=rgb565", "--header", "--piece=128"});
+                                  {"--frames", "--image=rgb565", "--header", "--piece=128"});
   ASSERT_EQ(every.result.status, 0) << every.result.err;
   EXPECT_EQ(header_array(every.header, "all_gif_HELD"),
             (std::vector<std::uint32_t>{255, 255, 255, 255}));
@@ -316,23 +316,22 @@ TEST(ToolFrames, RefusesFramesOfUnequalSizeAndOptionsWithoutTheirs) {
   tall.pixels.assign(16, 2);
   const Bytes b = gif::write(8, 2, palette(), {tall});
   const Played run = run_frames({{"a.gif", as_string(a)}, {"b.gif", as_string(b)}},
-                             {"--frames", "--image=rgb332", "--header", "--preview"});
+                                {"--frames", "--image=rgb332", "--header", "--preview"});
   EXPECT_EQ(run.result.status, 1);
   EXPECT_NE(run.result.err.find("b.gif: a frame of 8x2 where a.gif gives 8x1"), std::string::npos)
       << run.result.err;
   EXPECT_EQ(folder_entries(run.dir), (std::vector<std::string>{"a.gif", "b.gif"}));
 
-  for (const auto& [args, message] :
-       std::vector<std::pair<std::vector<std::string>, std::string>>{
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{"--frames", "a.gif"}, "--frames reads pictures, which needs --image=LAYOUT"},
            {{"--image=rgb332", "--delay=10", "a.gif"}, "--delay is the delay of a frame"},
            {{"--frames", "--image=rgb332", "--delay=x", "a.gif"}, "--delay takes milliseconds"},
        }) {
-    const Played refused = run_frames({{"a.gif", as_string(a)}}, args);
-    EXPECT_EQ(refused.result.status, 1) << message;
-    EXPECT_NE((refused.result.out + refused.result.err).find(message), std::string::npos)
-        << refused.result.out << refused.result.err;
-    EXPECT_EQ(folder_entries(refused.dir), std::vector<std::string>{"a.gif"}) << message;
+    const Played no = run_frames({{"a.gif", as_string(a)}}, args);
+    EXPECT_EQ(no.result.status, 1) << message;
+    EXPECT_NE((no.result.out + no.result.err).find(message), std::string::npos)
+        << no.result.out << no.result.err;
+    EXPECT_EQ(folder_entries(no.dir), std::vector<std::string>{"a.gif"}) << message;
   }
 }
 
