@@ -5,7 +5,8 @@
 # the ATmega328P, runs it under qemu and simavr, checks the checksum it
 # sends after each frame of both passes against the frames mivo converted,
 # counts the player per frame (instructions on Cortex-M0, cycles on the
-# ATmega328P), fails when the ATmega328P at 16 MHz would play the one-bit
+# ATmega328P), fails when a count or the code passes its ceiling, when the
+# ATmega328P at 16 MHz would play the one-bit
 # sample at under 30 frames a second or its player takes more than 100 B
 # of RAM, and writes doc/animations.md's table of sizes and counts
 # (scripts/doc-block.sh; with MIVO_DOC_CHECK=1, as in CI, it only checks).
@@ -113,6 +114,24 @@ row() {
   echo "| $name.gif, $layout | $(size "$root/examples/data/$name.gif") | $frames x $bytes = $((frames * bytes)) | $alone | $(size "$dir/$name.gif.enc") + $tables |"
 }
 
+# Ceilings a few percent above today's counts (most per frame) and code,
+# so that a change that slows the player or grows it shows.
+declare -A ceiling=([bounce.m0]=44600 [spin.m0]=338500 [bounce.avr]=89400
+  [code.m0]=430 [code.avr]=900)
+for run in bounce.m0 spin.m0 bounce.avr; do
+  most=$(sort -n "$work/$run.counts" | tail -n 1)
+  if ((most > ceiling[$run])); then
+    echo "animations: $run takes up to $most per frame, over its ceiling of ${ceiling[$run]}" >&2
+    exit 1
+  fi
+done
+for core in m0:arm-none-eabi-nm avr:avr-nm; do
+  bytes=$(code "${core#*:}" "$work/${core%%:*}/play_bounce.elf")
+  if ((bytes > ceiling[code.${core%%:*}])); then
+    echo "animations: the player's code is $bytes B on ${core%%:*}, over ${ceiling[code.${core%%:*}]}" >&2
+    exit 1
+  fi
+done
 avr_most=$(sort -n "$work/bounce.avr.counts" | tail -n 1)
 fps=$((16000000 / avr_most))
 avr_ram=$(awk '$1 == "ram" { print $2 + $3 }' "$work/bounce.avr.runs")
