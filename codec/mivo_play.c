@@ -12,19 +12,21 @@
 // buffer cleared first, so that one loop serves every frame. The codes
 // are read as mivo_decode's fast codes read them, with g = 2^(7 - p) for
 // the bit position p: two multiplications where AVR has no shift by a
-// variable.
+// variable. The ring is indexed by the count of bytes decoded, modulo 16,
+// and few values live across the loops, which is what keeps Cortex-M0's
+// stack at 72 B: pointers into the ring took 80.
 
 // Exclusive-ors the piece that starts at `in` into out[0..end - out);
 // returns where the next piece starts.
 MIVO_INLINE const uint8_t* mivo_play_piece(const uint8_t* in, uint8_t* out,
                                            const uint8_t* const end) {
   uint8_t history[CODEC_MAX_DISTANCE];
-  uint8_t* at = history;  // where the next decoded byte goes in the ring
-  unsigned g = 0x80;      // 2^(7 - p) for the bit position p of the next code
-  do {
-    *at++ = 0;
-  } while (at != history + CODEC_MAX_DISTANCE);
-  at = history;
+  unsigned h;         // bytes decoded, modulo 16 where the ring is read
+  unsigned g = 0x80;  // 2^(7 - p) for the bit position p of the next code
+  for (h = 0; h < CODEC_MAX_DISTANCE; ++h) {
+    history[h] = 0;
+  }
+  h = 0;
   while (out != end) {
     // Bit p of in[0] at bit 7 of the product, the bits above it from in[1].
     unsigned v = (unsigned)mivo_progmem_at(in) * g;
@@ -32,32 +34,25 @@ MIVO_INLINE const uint8_t* mivo_play_piece(const uint8_t* in, uint8_t* out,
       // 8 bits: distance - 1 in bits 0-3 of the rest, length - 1 in bits
       // 4-6; in[1] only when the code starts inside in[0].
       unsigned length;
-      const uint8_t* from;
       if (g != 0x80) {
         v |= (unsigned)mivo_progmem_at(in + 1) * g << 8;
       }
       v >>= 8;
       ++in;
       length = ((v >> 4) & 7) + 1;
-      from = history + (((unsigned)(at - history) - (v & 15) - 1) & (CODEC_MAX_DISTANCE - 1));
+      v = h - (v & 15) - 1;  // where the match starts in the ring
       do {
-        const uint8_t b = *from;
-        *at = b;
-        if (++at == history + CODEC_MAX_DISTANCE) {
-          at = history;
-        }
-        if (++from == history + CODEC_MAX_DISTANCE) {
-          from = history;
-        }
+        const uint8_t b = history[v & 15];
+        history[h & 15] = b;
+        ++h;
+        ++v;
         *out++ ^= b;
       } while (--length != 0 && out != end);
     } else {
       // 9 bits: the byte in the 8 above the code's first.
       const uint8_t b = (uint8_t)((v >> 8) | (unsigned)mivo_progmem_at(in + 1) * g);
-      *at = b;
-      if (++at == history + CODEC_MAX_DISTANCE) {
-        at = history;
-      }
+      history[h & 15] = b;
+      ++h;
       *out++ ^= b;
       ++in;
       g >>= 1;
@@ -81,10 +76,15 @@ uint16_t mivo_play_next(MivoPlayer* player, uint8_t* frame) {
   uint8_t* out = frame;
   uint8_t* const end = frame + player->frame_bytes;
   unsigned bits = 1;  // the frame's held bits still to take, above them a 1
-  if (player->held_bytes == 0) {
+  if (player->frames == 0 || player->piece_size == 0) {
     return 0;
   }
-  held = player->held + (uint32_t)k * player->held_bytes;
+  {
+    const uint32_t bytes = player->frame_bytes;
+    const uint32_t piece = player->piece_size;
+    const uint32_t pieces = bytes / piece + (bytes % piece != 0 ? 1u : 0u);
+    held = player->held + (uint32_t)k * ((pieces + 7) / 8);
+  }
   in = player->stream + (k == 0 ? 0 : player->at);
   player->next = (uint16_t)(k + 1 == player->frames ? 0 : k + 1);
   if (k == 0) {

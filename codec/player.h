@@ -29,16 +29,13 @@ typedef struct MivoPlayer {
   uint32_t frame_bytes;
   uint32_t piece_size;
   uint16_t frames;
-  /* Kept by the calls: the frame the next call applies, the bytes of a
-   * frame's row of `held`, and where the next frame's pieces start in the
-   * stream. */
+  /* Kept by the calls: the frame the next call applies and where its
+   * pieces start in the stream. */
   uint16_t next;
-  uint16_t held_bytes;
   uint32_t at;
 } MivoPlayer;
 
-/* Makes frame 0 the next frame; reads the five fields the caller set.
- * Call it before the first frame, and again whenever they change. */
+/* Makes frame 0 the next frame. Nothing else is read or written. */
 void mivo_play_restart(MivoPlayer* player);
 
 /* Applies the next frame to `frame` (frame_bytes bytes) and returns its

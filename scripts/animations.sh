@@ -7,9 +7,10 @@
 # counts the player per frame (instructions on Cortex-M0, cycles on the
 # ATmega328P), fails when a count or the code passes its ceiling, when the
 # ATmega328P at 16 MHz would play the one-bit
-# sample at under 30 frames a second or its player takes more than 100 B
-# of RAM, and writes doc/animations.md's table of sizes and counts
-# (scripts/doc-block.sh; with MIVO_DOC_CHECK=1, as in CI, it only checks).
+# sample at under 30 frames a second, or when the player takes more than
+# 100 B of RAM on either core, and writes doc/animations.md's table of
+# sizes and counts (scripts/doc-block.sh; with MIVO_DOC_CHECK=1, as in CI,
+# it only checks).
 #   scripts/animations.sh [build-dir]   (default build/test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,6 +65,11 @@ run_avr() {
 run_m0 bounce
 run_m0 spin
 run_avr bounce
+# The first count is the probe's around a drive that does nothing, which
+# play.c measures for its stack.
+for run in bounce.m0 spin.m0 bounce.avr; do
+  sed -i 1d "$work/$run.counts"
+done
 
 check() {
   local name=$1 core=$2 dir=$3 bytes=$4
@@ -116,8 +122,8 @@ row() {
 
 # Ceilings a few percent above today's counts (most per frame) and code,
 # so that a change that slows the player or grows it shows.
-declare -A ceiling=([bounce.m0]=44600 [spin.m0]=338500 [bounce.avr]=89400
-  [code.m0]=430 [code.avr]=900)
+declare -A ceiling=([bounce.m0]=42300 [spin.m0]=313200 [bounce.avr]=82700
+  [code.m0]=400 [code.avr]=800)
 for run in bounce.m0 spin.m0 bounce.avr; do
   most=$(sort -n "$work/$run.counts" | tail -n 1)
   if ((most > ceiling[$run])); then
@@ -155,8 +161,12 @@ if ((fps < 30)); then
   echo "animations: the ATmega328P plays bounce.gif at $fps frames a second, under 30" >&2
   exit 1
 fi
-if ((avr_ram > 100)); then
-  echo "animations: the player takes $avr_ram B of RAM on the ATmega328P, over 100" >&2
-  exit 1
-fi
+m0_ram=$(awk '$1 == "ram" { print $2 + $3 }' "$work/bounce.m0.runs")
+for core in "ATmega328P $avr_ram" "Cortex-M0 $m0_ram"; do
+  read -r name bytes <<<"$core"
+  if ((bytes > 100)); then
+    echo "animations: the player takes $bytes B of RAM on $name, over 100" >&2
+    exit 1
+  fi
+done
 scripts/doc-block.sh doc/animations.md animations <"$work/doc-block.md"

@@ -72,7 +72,6 @@ std::vector<std::uint8_t> play_frames(const Animation& animation) {
                        animation.piece_size,
                        std::uint16_t(animation.frames),
                        0,
-                       0,
                        0};
   mivo_play_restart(&player);
   for (std::uint32_t k = 0; k < animation.frames; ++k) {

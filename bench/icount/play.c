@@ -6,10 +6,12 @@
  *   frame <k> <FNV-1a of the frame buffer, 8 hex digits>
  * which the test compares with the frames mivo converted. Then
  *   ram <record bytes> <stack bytes>
- * the player's record and the deepest the stack went below this
- * function's frame in any measured call (the probe's and the drive's
- * frames included), from the paint laid below it before each. On AVR the
- * stream and its tables stay in flash. */
+ * the player's record and the deepest the stack went in any measured
+ * call, from the paint laid below this function's frame before each, less
+ * what the probe alone takes (measured around a drive that does nothing):
+ * the stack of a call of mivo_play_next from a function of its own. That
+ * drive is measured first, so the counter's first count is the probe's.
+ * On AVR the stream and its tables stay in flash. */
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -37,9 +39,11 @@ void mivo_bench_measure(void);
 
 static uint8_t frame[PLAY(_FRAME_BYTES)];
 static MivoPlayer player = {
-    PLAY_ARRAY, PLAY(_HELD), PLAY(_FRAME_BYTES), PLAY(_PIECE_SIZE), PLAY(_FRAMES), 0, 0, 0};
+    PLAY_ARRAY, PLAY(_HELD), PLAY(_FRAME_BYTES), PLAY(_PIECE_SIZE), PLAY(_FRAMES), 0, 0};
 
 static void play_one(void) { mivo_play_next(&player, frame); }
+
+static void nothing(void) {}
 
 static void print_hex(uint32_t n) {
   char digits[9];
@@ -66,9 +70,24 @@ static void print_decimal(uint32_t n) {
 #define PAINT 0xc5u
 #define PAINTED 256u
 
+/* The lowest byte below `sp` that the drive in mivo_bench_drive wrote,
+ * run by the probe over the paint. The paint goes through `sp`, which
+ * cppcheck does not follow. */
+/* cppcheck-suppress constParameter */
+static uint8_t* deepest_of(uint8_t* sp) {
+  uint8_t* q;
+  for (q = sp - PAINTED; q < sp - 16; ++q) {
+    *q = PAINT;
+  }
+  mivo_bench_measure();
+  for (q = sp - PAINTED; q < sp - 16 && *q == PAINT; ++q) {
+  }
+  return q;
+}
+
 bool board_main(void) {
   uint8_t* sp;
-  uint8_t* q;
+  uint8_t* probe;
   uint8_t* deepest;
   unsigned pass;
   unsigned k;
@@ -77,6 +96,8 @@ bool board_main(void) {
 #else
   __asm__ volatile("mov %0, sp" : "=r"(sp));
 #endif
+  mivo_bench_drive = nothing;
+  probe = deepest_of(sp);
   deepest = sp;
   mivo_bench_drive = play_one;
   mivo_play_restart(&player);
@@ -84,13 +105,7 @@ bool board_main(void) {
     for (k = 0; k < PLAY(_FRAMES); ++k) {
       uint32_t h = 2166136261u;
       uint32_t i;
-      /* Below this frame, with room for a call that would paint it. */
-      for (q = sp - PAINTED; q < sp - 16; ++q) {
-        *q = PAINT;
-      }
-      mivo_bench_measure();
-      for (q = sp - PAINTED; q < sp - 16 && *q == PAINT; ++q) {
-      }
+      uint8_t* const q = deepest_of(sp);
       deepest = q < deepest ? q : deepest;
       for (i = 0; i < sizeof frame; ++i) {
         h = (h ^ frame[i]) * 16777619u;
@@ -105,7 +120,7 @@ bool board_main(void) {
   print("ram ");
   print_decimal(sizeof player);
   print(" ");
-  print_decimal((uint32_t)(sp - deepest));
+  print_decimal((uint32_t)(probe - deepest));
   print("\n");
   return true;
 }

@@ -88,7 +88,7 @@ TEST(MivoPlay, GivesBackEveryFrameFromAnyBufferAndWrapsToFrameZero) {
       const std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[s.stream.size() + 1]);
       std::copy(s.stream.begin(), s.stream.end(), stream.get());
       MivoPlayer player = {
-          stream.get(), s.held.data(), bytes, piece, std::uint16_t(frames.size()), 0, 0, 0};
+          stream.get(), s.held.data(), bytes, piece, std::uint16_t(frames.size()), 0, 0};
       mivo_play_restart(&player);
       // Whatever the buffer held, and nothing past the frame touched.
       Bytes buffer(bytes + 16, kPoison);
@@ -123,7 +123,7 @@ TEST(MivoPlay, AMatchBeforeAPiecesFirstByteCopiesZeros) {
   const std::uint8_t stream[] = {std::uint8_t(code), std::uint8_t(code >> 8),
                                  std::uint8_t(code >> 16)};
   const std::uint8_t held[] = {1, 1};
-  MivoPlayer player = {stream, held, 8, 8, 2, 0, 0, 0};
+  MivoPlayer player = {stream, held, 8, 8, 2, 0, 0};
   mivo_play_restart(&player);
   Bytes frame(8, kPoison);
   mivo_play_next(&player, frame.data());
@@ -138,7 +138,7 @@ TEST(MivoPlay, NoFramesOrNoPiecesWriteNothing) {
   const std::uint8_t stream[] = {0, 0};
   const std::uint8_t held[] = {1};
   for (const auto& [frames, piece] : {std::pair<std::uint16_t, std::uint32_t>{0, 8}, {1, 0}}) {
-    MivoPlayer player = {stream, held, 8, piece, frames, 0, 0, 0};
+    MivoPlayer player = {stream, held, 8, piece, frames, 0, 0};
     mivo_play_restart(&player);
     Bytes frame(8, kPoison);
     EXPECT_EQ(mivo_play_next(&player, frame.data()), 0u);
@@ -158,7 +158,7 @@ TEST(MivoPlay, ADamagedStreamNeverWritesOutsideTheFrame) {
     }
     // 4 rows of (300 / 8 + 7) / 8 bytes at most.
     const Bytes held(20, 0xFF);
-    MivoPlayer player = {stream.data(), held.data(), bytes, 8, 4, 0, 0, 0};
+    MivoPlayer player = {stream.data(), held.data(), bytes, 8, 4, 0, 0};
     mivo_play_restart(&player);
     Bytes buffer(bytes + 32, kPoison);
     for (int k = 0; k < 4; ++k) {

@@ -126,7 +126,6 @@ void expect_plays(const Played& run, const Bytes& frames, const std::string& arr
                        std::uint32_t(header_macro(run.header, array + "_PIECE_SIZE")),
                        std::uint16_t(count),
                        0,
-                       0,
                        0};
   mivo_play_restart(&player);
   const std::vector<std::uint32_t> offsets = header_array(run.header, array + "_FRAME_OFFSETS");
