@@ -44,9 +44,11 @@ void mivo_play_restart(MivoPlayer* player);
  * hold frame k - 1, as the piece's bytes are decoded, leaving every other
  * byte as it is. After the last frame, frame 0 comes again. No second
  * buffer is used: beside the frame and the record, the call needs a
- * 16-byte history and its locals on the stack. The stream must be one
- * that mivo wrote for these sizes; a damaged one gives wrong bytes but
- * never a write outside the frame. */
+ * 16-byte history and its locals on the stack (doc/animations.md gives
+ * the bytes on each core). With no frames or a piece_size of 0 it writes
+ * nothing and returns 0. The stream must be one that mivo wrote for these
+ * sizes; a damaged one gives wrong bytes, and may be read past its end,
+ * but is never written outside the frame. */
 uint16_t mivo_play_next(MivoPlayer* player, uint8_t* frame);
 
 #ifdef __cplusplus
