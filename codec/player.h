@@ -47,8 +47,8 @@ void mivo_play_restart(MivoPlayer* player);
  * 16-byte history and its locals on the stack (doc/animations.md gives
  * the bytes on each core). With no frames or a piece_size of 0 it writes
  * nothing and returns 0. The stream must be one that mivo wrote for these
- * sizes; a damaged one gives wrong bytes, and may be read past its end,
- * but is never written outside the frame. */
+ * sizes; a damaged one gives wrong bytes and may be read past its end,
+ * but nothing outside the frame is ever written. */
 uint16_t mivo_play_next(MivoPlayer* player, uint8_t* frame);
 
 #ifdef __cplusplus
