@@ -5,8 +5,9 @@
 # once on the 64 MiB mix of bench/compare.sh, so that a slow spell of a
 # shared machine falls on all of them alike. Prints each build's speed and
 # its speed as a multiple of the first build's, both as the median over the
-# rounds of the ratio taken within each round, and beside them the same
-# from each build's fastest round: another job on the machine only ever
+# rounds of the ratio taken within each round (with the lowest and the
+# highest of those ratios), and beside them the same from each build's
+# fastest round: another job on the machine only ever
 # adds time, so the fastest rounds are the least disturbed.
 #
 #   bench/compare-builds.sh CORPUS_DIR BUILD_DIR BUILD_DIR...
@@ -84,7 +85,11 @@ awk -v sizes="$sizes" -v n="$n" -v names="${builds[*]}" '
           }
           printf "  %-6s %-6s %7.1f MiB/s (best %7.1f)", dir, input, mid(speed, rounds),
             bytes[input] / 1048576 / fast
-          if (b > 0) printf "  %.2f x %s (best %.2f)", mid(ratio, rounds), name[1], fast0 / fast
+          if (b > 0) {
+            m = mid(ratio, rounds)
+            printf "  %.2f x %s (min %.2f, max %.2f; best %.2f)", m, name[1], ratio[1],
+              ratio[rounds], fast0 / fast
+          }
           printf "\n"
         }
       }

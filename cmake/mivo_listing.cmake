@@ -2,6 +2,7 @@
 # mivo_listing(<out-var> <input>... [BEST] [HEADER] [NAME <identifier>]
 #              [PIECE <bytes>]
 #              [IMAGE <layout> [THRESHOLD <n>] [INVERT] [DITHER] [BAND <rows>]]
+#              [FONT <size> [CHARS <ranges> | TEXT <file>] [FONT_RAW]]
 #              [TOOL <mivo>])
 #
 # Adds a build rule for each <input> that runs mivo on a copy of it in a
@@ -34,6 +35,14 @@
 # gives them in rows of the picture (mivo --band) and needs IMAGE. With
 # HEADER the header also has <array>_PIECE_SIZE, <array>_PIECES,
 # <array>_OFFSETS[] and, for a band, <array>_BAND_ROWS.
+#
+# FONT <size> takes each input as a font (TrueType, OpenType, BDF or PCF)
+# and writes its glyphs at <size> (Npx or Npt) as mivo --font does
+# (doc/fonts.md): the header <name>.h always, set in <out>_HEADERS, with the
+# bitmap packed in pieces (PIECE <bytes> for another size than 256) or, with
+# FONT_RAW, unpacked; CHARS <ranges> or TEXT <file> choose the characters
+# (mivo --chars, --text), and the input is written again when the file of
+# TEXT changes. The listing is the bitmap's stream.
 #
 # The tool is TOOL, a target or a path; else the program MIVO_TOOL names;
 # else the target mivo::mivo, which a build of mivo for this machine
@@ -68,8 +77,8 @@ function(_mivo_listing_tool out)
 endfunction()
 
 function(mivo_listing out)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER"
-    "TOOL;NAME;IMAGE;THRESHOLD;PIECE;BAND" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BEST;HEADER;INVERT;DITHER;FONT_RAW"
+    "TOOL;NAME;IMAGE;THRESHOLD;PIECE;BAND;FONT;CHARS;TEXT" "")
   set(inputs ${arg_UNPARSED_ARGUMENTS})
   if(NOT inputs)
     message(FATAL_ERROR "mivo_listing(${out}) names no input")
@@ -139,9 +148,36 @@ function(mivo_listing out)
     message(FATAL_ERROR "mivo_listing(${out}): BAND counts the rows of a picture, and needs "
       "IMAGE <layout>.")
   endif()
+  set(text_dependency "")
+  if(arg_FONT)
+    if(arg_IMAGE)
+      message(FATAL_ERROR "mivo_listing(${out}): FONT and IMAGE do not go together.")
+    endif()
+    list(APPEND options --font=${arg_FONT})
+    set(comment "${comment} (font ${arg_FONT})")
+    if(DEFINED arg_CHARS AND DEFINED arg_TEXT)
+      message(FATAL_ERROR "mivo_listing(${out}): CHARS and TEXT both choose the characters; "
+        "give one.")
+    endif()
+    if(DEFINED arg_CHARS)
+      list(APPEND options --chars=${arg_CHARS})
+    endif()
+    if(DEFINED arg_TEXT)
+      cmake_path(ABSOLUTE_PATH arg_TEXT BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+      list(APPEND options --text=${arg_TEXT})
+      set(text_dependency "${arg_TEXT}")
+    endif()
+    if(arg_FONT_RAW)
+      list(APPEND options --font-raw)
+    endif()
+    # A font's header is what it is for: always written.
+    set(arg_HEADER ON)
+  elseif(DEFINED arg_CHARS OR DEFINED arg_TEXT OR arg_FONT_RAW)
+    message(FATAL_ERROR "mivo_listing(${out}): CHARS, TEXT and FONT_RAW need FONT <size>.")
+  endif()
   if(arg_NAME)
     list(APPEND options --name=${arg_NAME})
-  elseif(arg_HEADER)
+  elseif(arg_HEADER AND NOT arg_FONT)
     list(APPEND options --header)
   endif()
 
@@ -176,7 +212,7 @@ function(mivo_listing out)
       # "--": a name may start with '-', as "-logo.bin" or "--help" do.
       COMMAND ${run} ${options} -- "${name}"
       WORKING_DIRECTORY "${dir}"
-      DEPENDS "${input}" "${dir}/${name}.options" ${tool_dependency}
+      DEPENDS "${input}" "${dir}/${name}.options" ${tool_dependency} ${text_dependency}
       COMMENT "Packing ${name} with mivo${comment}"
       VERBATIM)
     list(APPEND listings "${dir}/${name}.txt")

@@ -132,9 +132,19 @@ typedef struct CodecState {
 /* Both steps share this signature and protocol: `out` has room for exactly
  * one byte; `in` holds `len` bytes, and len 0 means the input has ended; at
  * every return the step adds the bytes it produced to *counter (when
- * non-null). The output never depends on how the input is split. */
+ * non-null). The addition is done in unsigned 32-bit arithmetic and
+ * converted back, so a counter at INT32_MAX wraps to INT32_MIN rather than
+ * overflowing; a caller that resets it to 0 before each call, as the
+ * protocol does, never sees that. The output never depends on how the
+ * input is split. */
 typedef CodecResult (*CodecStep)(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                                  int32_t* counter);
+
+/* The buffer calls (mivo_encode_buffer, mivo_encode_buffer_best,
+ * mivo_decode_buffer) share this signature; encoder.h and decoder.h give
+ * their protocol. */
+typedef CodecResult (*mivo_buffer_call)(CodecState* state, uint8_t* out, uint32_t out_cap,
+                                        const uint8_t* in, uint32_t len, uint32_t* written);
 
 #ifdef __cplusplus
 }

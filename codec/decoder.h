@@ -33,7 +33,9 @@ CodecResult decode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint
  * provide. `out` may be null only when out_cap is 0. For in_len above
  * MIVO_DECODE_MAX_INPUT it stores nothing and returns MIVO_DECODE_TOO_LONG.
  * The caller keeps nothing between calls: the buffer `out` is its own
- * history, and no state record is needed.
+ * history, and no state record is needed. in[0..in_len) and out[0..out_cap)
+ * must not overlap, but for the one case below: the bytes written are
+ * undefined otherwise.
  * In place: one buffer of size + margin bytes serves both ends, where size
  * is what the stream decodes to and margin the asset's
  * <array>_INPLACE_MARGIN (NAME.h): with the stream copied to the buffer's
@@ -74,7 +76,7 @@ uint32_t mivo_decode_P(const uint8_t* in, uint32_t in_len, uint8_t* out, uint32_
  * are decode_step's for any split of the input and any out_cap, and the
  * record is decode_step's too, so the two calls may take turns on one
  * stream. out_cap must be at least 1: with 0 every call stores nothing
- * and returns CODEC_OUTPUT_FULL. */
+ * and returns CODEC_OUTPUT_FULL. `in` and `out` must not overlap. */
 CodecResult mivo_decode_buffer(CodecState* state, uint8_t* out, uint32_t out_cap, const uint8_t* in,
                                uint32_t len, uint32_t* written);
 

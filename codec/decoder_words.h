@@ -67,8 +67,9 @@ MIVO_INLINE uint32_t mivo_run_words(const uint8_t* in, uint32_t p, uint8_t** op_
   int32_t budget = 0;
   uint32_t x;
 reload:
-  // Reloads left before the buffers must be checked again: at 3 bytes of
-  // input and at most 24 bytes of output each.
+  // Reloads left before the buffers must be checked again: each takes 3
+  // bytes of input and stores at most 24 bytes, counted low here as 4 and
+  // 32, which shifts divide by.
   if (--budget < 0) {
     uint32_t by_in;
     uint32_t by_out;

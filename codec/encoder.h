@@ -10,10 +10,12 @@ extern "C" {
 #endif
 
 /* Each code covers the front of an 8-byte lookahead with the longest match
- * of up to 8 bytes found in the last 16 that does not run into the bytes it
- * covers (the oldest such distance when several match), or else with a
- * literal. A non-empty stream ends with exactly one byte held in the output
- * buffer at CODEC_DONE. */
+ * of up to 8 bytes that does not run into the bytes it covers (the oldest
+ * such distance when several match), or else with a literal. It looks
+ * back filled - 8 bytes (codec_state.h): every byte already encoded, up to
+ * 16, while the lookahead is full; at the end of an input shorter than 24
+ * bytes, only the input's length less 8. A non-empty stream ends with
+ * exactly one byte held in the output buffer at CODEC_DONE. */
 CodecResult encode_step(CodecState* state, uint8_t* out, const uint8_t* in, uint32_t len,
                         int32_t* counter);
 

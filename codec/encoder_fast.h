@@ -1,5 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Private to the encoder's buffer calls: with the input in memory, a
+/* Private to the encoder's buffer calls and its one-shot calls
+ * (encoder_pieces.h, encoder_whole.h): with the input in memory, a
  * position's history is simply the 16 bytes before it and its lookahead
  * the 8 from it on, so the search reads them where they lie and nothing is
  * shifted. That is the fast path, taken wherever all 24 bytes are in
@@ -101,7 +102,7 @@ MIVO_INLINE uint32_t mivo_search_words(int best, const uint8_t* c, unsigned* cov
 }
 #endif
 
-#if MIVO_SSE2
+#if MIVO_VECTOR_SEARCH
 #if defined(__wasm_simd128__)
 typedef signed char mivo_bytes16 __attribute__((vector_size(16)));
 #else
@@ -123,8 +124,8 @@ MIVO_INLINE unsigned mivo_equal_bytes(const uint8_t* p, uint8_t byte) {
  * of each mask is distance 16 - i, so the lowest bit is the oldest. One
  * mask holds the bytes equal to the next one, the other those where the
  * byte after matches too. */
-MIVO_INLINE uint32_t mivo_search_sse2(int best, const uint8_t* c, unsigned* covered,
-                                      unsigned* width) {
+MIVO_INLINE uint32_t mivo_search_vector(int best, const uint8_t* c, unsigned* covered,
+                                        unsigned* width) {
   const unsigned one = mivo_equal_bytes(c - 16, c[0]);
   unsigned two;
   int length;
@@ -211,8 +212,8 @@ MIVO_INLINE uint32_t mivo_search_bytes(int best, const uint8_t* c, unsigned* cov
  * it covers, which the faster searches know without unpacking it. */
 MIVO_INLINE uint32_t mivo_choose_fast(int best, const uint8_t* c, unsigned* covered,
                                       unsigned* width) {
-#if MIVO_SSE2
-  return mivo_search_sse2(best, c, covered, width);
+#if MIVO_VECTOR_SEARCH
+  return mivo_search_vector(best, c, covered, width);
 #elif MIVO_WORDS
   return mivo_search_words(best, c, covered, width);
 #else
@@ -255,7 +256,7 @@ MIVO_INLINE void mivo_run_with(int best, const uint8_t** at, const uint8_t* last
     /* Tested against a constant, the width lets each kind keep a tail of
      * its own, as fast as if the search had said which it found. */
     acc |= code << n;
-    if (width == CODEC_LITERAL_BITS) {
+    if (MIVO_KEEP_BRANCH(width == CODEC_LITERAL_BITS)) {
       n += CODEC_LITERAL_BITS;
       ++c;
     } else {
@@ -275,10 +276,10 @@ MIVO_INLINE void mivo_run_with(int best, const uint8_t** at, const uint8_t* last
   *count = n;
 }
 
-/* Where the word search runs it needs every register the fast loop can
- * have, so the loop is a function of its own; elsewhere it is part of the
- * call, which keeps the stack of a small core shallow (one frame, not
- * two). */
+/* Where the core has words the search (by words or by vector) needs every
+ * register the fast loop can have, so the loop is a function of its own;
+ * elsewhere it is part of the call, which keeps the stack of a small core
+ * shallow (one frame, not two). */
 #if MIVO_WORDS
 MIVO_NOINLINE void mivo_run_fast(int best, const uint8_t** at, const uint8_t* last, uint8_t** out,
                                  const uint8_t* oend, uint32_t* bits, unsigned* count) {

@@ -10,7 +10,8 @@
 #include "platform.h"
 
 /* A code is its bits, lowest first: bit 0 tells a match (8 bits) from a
- * literal (9 bits). These are the only places that pack or unpack one. */
+ * literal (9 bits). The encoders pack and unpack a code only through
+ * these; the decoders read its fields where they decode it. */
 #define MIVO_LITERAL_CODE(byte) ((uint32_t)(byte) << 1)
 #define MIVO_MATCH_CODE(distance, length) ((uint32_t)(1 + 2 * ((distance)-1) + 32 * ((length)-1)))
 /* The code's width in bits, and the bytes it covers. */

@@ -108,8 +108,9 @@ CodecResult MIVO_STEP(CodecState* s, uint8_t* out, const uint8_t* in, uint32_t l
     }
     if (out_bit == 0 && counter != 0) {
       /* A new byte begins. The caller reads the counter only once the step
-       * has returned, so it can be counted at once. */
-      ++*counter;
+       * has returned, so it can be counted at once; unsigned, so that it
+       * wraps as the decoder's does (codec_state.h). */
+      *counter = (int32_t)((uint32_t)*counter + 1u);
     }
     room = 8 - out_bit;
     if (code_len >= room) {

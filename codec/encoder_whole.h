@@ -22,7 +22,7 @@ uint32_t MIVO_WHOLE_CALL(const uint8_t* in, uint32_t n, uint8_t* out, uint32_t o
   uint8_t* start = scratch; /* the buffer o writes into */
   uint8_t* o = scratch;
   uint8_t* oend = scratch + MIVO_SCRATCH;
-  uint32_t base = 0; /* bytes of the stream neither before o nor in [start, o) */
+  uint32_t base = 0; /* bytes of the stream so far that are not in [start, o) */
   uint32_t acc = 0;
   unsigned nbits = 0;
   if (n == 0 || n > MIVO_ENCODE_MAX_INPUT) {

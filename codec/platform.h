@@ -5,22 +5,56 @@
  * the host test suite builds every call with each switch off as well, so
  * every path a target compiles runs on the host. A path for one more core
  * goes here as a switch of its own, with the figure that earns it, and
- * into the codec's sources under that switch. */
-#ifndef MIVO_PLATFORM_H
-#define MIVO_PLATFORM_H
+ * into the codec's sources under that switch. A combination that cannot
+ * work stops the build with an #error at the end of this file.
+ *
+ * The path each core takes by default (1 on, 0 off):
+ *
+ *   core                         WORDS VECTOR BRANCH FAST  WINDOW FAST  ONE
+ *                                      SEARCH FREE   LOOP  WORDS  CODES LOOP
+ *   host x86-64, GCC or Clang      1     1      1     1     1      0     0
+ *   Cortex-M3 and up               1     0      0     1     1      0     0
+ *   Cortex-M0                      0     0      0     1     1      1     0
+ *   RISC-V rv32imc, rv32ec         0     0      0     1     1      0     0
+ *   AVR                            0     0      0     1     1      0     1
+ *   8051, STM8 (SDCC)              0     0      0     0     0      0     0
+ *   WebAssembly, -msimd128         1     1      0     1     1      0     0
+ *   WebAssembly without it         1     0      0     1     1      0     0
+ *
+ * The host's test suite runs the columns of Cortex-M3, Cortex-M0, RISC-V,
+ * AVR and SDCC as builds of their own (tests/CMakeLists.txt), and the
+ * fuzzers run each of them too (fuzz/CMakeLists.txt). */
+#ifndef MIVO_CODEC_PLATFORM_H
+#define MIVO_CODEC_PLATFORM_H
 
 #include <stdint.h>
 
 /* The helpers of a call are forced inline where GCC and Clang would not
  * inline them by themselves at -Os, so that each call gets a copy with its
- * rule folded in. Other compilers are asked nothing: SDCC would copy a
- * search into every place that calls it. */
+ * rule folded in; the few that do better out of line (mivo_follow_pairs,
+ * mivo_run_fast) are kept there, once in each source that uses them.
+ * Other compilers are asked nothing: SDCC would copy a search into every
+ * place that calls it. */
 #if defined(__GNUC__)
 #define MIVO_INLINE static inline __attribute__((always_inline))
 #define MIVO_NOINLINE static __attribute__((noinline, unused))
 #else
 #define MIVO_INLINE static
 #define MIVO_NOINLINE static
+#endif
+
+/* A branch whose two sides are to stay apart. Clang folds two short sides
+ * that end alike into one, with conditional moves where they differ,
+ * unless it is told the branch is predictable; in the fast loop that put
+ * the history search on the path from one position to the next. x86-64,
+ * the buffer encoder of a Clang build against GCC's, interleaved rounds
+ * (bench/compare-builds.sh), corpus / 64 MiB mix: 0.78 / 0.75 of GCC's
+ * speed folded, 1.02 / 1.03 kept. GCC keeps such a branch as written, and
+ * its code is the same either way. */
+#if defined(__clang__)
+#define MIVO_KEEP_BRANCH(x) __builtin_expect((x), 1)
+#else
+#define MIVO_KEEP_BRANCH(x) (x)
 #endif
 
 /* GCC or Clang on a core whose first byte in memory is a word's low one. */
@@ -32,9 +66,9 @@
 
 /* Words: the core loads and stores a 32-bit word at any address in one
  * instruction, and counts trailing zeros in one or two (Cortex-M3 and up,
- * x86). The decoder's buffer calls then decode in words between the ends
- * of their buffers, and the encoder's buffer calls search the history a
- * word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
+ * x86). mivo_decode and mivo_decode_buffer then decode in words between
+ * the ends of their buffers, and the encoder's fast loop searches the
+ * history a word at a time. Elsewhere (Cortex-M0, AVR, RISC-V, the SDCC targets,
  * big-endian cores) a word would be built from bytes, and the code at a
  * time is the smaller code. Cortex-M3, instructions per byte (splash /
  * text / random / zeros), with words and without: mivo_decode 6.4 / 10.4 /
@@ -53,29 +87,36 @@
 #endif
 #endif
 
-/* SSE2: the encoder's buffer calls compare all sixteen history bytes with
- * the next one at once. x86-64, English text through mivo_encode_buffer:
- * 115-130 MB/s with it, 90 MB/s with the word search. Needs MIVO_WORDS.
- * WebAssembly's SIMD (-msimd128) does the same with its own instruction:
- * in chromium, mivo_encode of 1 MiB of text twice as fast as words. */
-#ifndef MIVO_SSE2
-#if MIVO_WORDS && (defined(__SSE2__) || defined(__wasm_simd128__))
-#define MIVO_SSE2 1
+/* Vector search: the encoder's fast loop compares all sixteen history
+ * bytes with the next one in one vector instruction, SSE2's on x86 and
+ * SIMD128's on WebAssembly (-msimd128). x86-64, English text through
+ * mivo_encode_buffer: 115-130 MB/s with it, 90 MB/s with the word search;
+ * in chromium, mivo_encode of 1 MiB of text twice as fast as words. Needs
+ * MIVO_WORDS. Its first name, MIVO_SSE2, is still taken for it from a
+ * build that sets that one. */
+#ifndef MIVO_VECTOR_SEARCH
+#if defined(MIVO_SSE2)
+#define MIVO_VECTOR_SEARCH MIVO_SSE2
+#elif MIVO_WORDS && (defined(__SSE2__) || defined(__wasm_simd128__))
+#define MIVO_VECTOR_SEARCH 1
 #else
-#define MIVO_SSE2 0
+#define MIVO_VECTOR_SEARCH 0
 #endif
 #endif
 
-/* Fast loop: the encoder's buffer calls encode the positions whose 24
- * bytes all lie in memory in a loop of their own (codec/encoder_fast.h),
- * which GCC and Clang inline into each call. Another compiler would keep
- * it a function of its own, and SDCC's 8051 port keeps its seven pointers
- * and its locals in internal RAM beside the call's: mivo_encode would need
- * 121 + 26 bytes where 120 are free, and would not link. Without it the
- * careful path, a code at a time, serves every position. x86-64, GCC -O2,
- * mivo_encode_buffer in 64 KiB pieces of text, with neither words nor
- * SSE2, as Cortex-M0, AVR and RISC-V compile it: 57 MB/s with the fast
- * loop, 44 MB/s without. */
+/* Fast loop: the encoder's buffer calls and one-shot calls encode the
+ * positions whose 24 bytes all lie in memory in a loop of their own
+ * (codec/encoder_fast.h). With the word or the vector search it is a
+ * function of its own in each call's source (mivo_run_fast), where it has
+ * every register to itself; without them GCC and Clang inline it into the
+ * call. Another compiler would keep it a function of its own, and SDCC's
+ * 8051 port keeps its seven pointers and its locals in internal RAM
+ * beside the call's: mivo_encode would need 121 + 26 bytes where 120 are
+ * free, and would not link. Without it the careful path, a code at a
+ * time, serves every position. x86-64, GCC -O2, mivo_encode_buffer in
+ * 64 KiB pieces of text, with neither words nor the vector search, as
+ * Cortex-M0, AVR and RISC-V compile it: 57 MB/s with the fast loop,
+ * 44 MB/s without. */
 #ifndef MIVO_FAST_LOOP
 #if defined(__GNUC__)
 #define MIVO_FAST_LOOP 1
@@ -180,9 +221,11 @@ MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) { return *(*p)++; }
 MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) { return *p; }
 #endif
 
-/* Window words: encode_step's window is 4-aligned in the record, so with
- * GCC or Clang four of its bytes load as one word even on a core without
- * unaligned access, and the step searches and shifts it a word at a time.
+/* Window words: the window opens the record, which is aligned as its
+ * 32-bit fields are, so with GCC or Clang four of its bytes at a multiple
+ * of 4 from its start load as one word even on a core without unaligned
+ * access (on AVR nothing is aligned and a word is built from bytes
+ * anyway), and the steps search and shift it a word at a time.
  * Cortex-M3, encode_step's instructions per byte (splash / text / random /
  * zeros): 153.7 / 307.4 / 305.1 / 53.1 in words, 279.6 / 711.4 / 793.4 /
  * 60.0 a byte at a time. SDCC's cores build a word from bytes, so there
@@ -195,12 +238,12 @@ MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) { return *p; }
 /* The four bytes from p, a multiple of 4 from the start of the window. */
 MIVO_INLINE uint32_t mivo_load_aligned32(const uint8_t* p) {
   uint32_t w;
-  __builtin_memcpy(&w, __builtin_assume_aligned(p, 4), sizeof w);
+  __builtin_memcpy(&w, __builtin_assume_aligned(p, __alignof__(uint32_t)), sizeof w);
   return w;
 }
 
 MIVO_INLINE void mivo_store_aligned32(uint8_t* p, uint32_t w) {
-  __builtin_memcpy(__builtin_assume_aligned(p, 4), &w, sizeof w);
+  __builtin_memcpy(__builtin_assume_aligned(p, __alignof__(uint32_t)), &w, sizeof w);
 }
 #endif
 
@@ -232,6 +275,29 @@ MIVO_INLINE void mivo_store32(uint8_t* p, uint32_t w) { __builtin_memcpy(p, &w, 
 
 /* The index of the lowest byte of x that holds a set bit (x not 0). */
 MIVO_INLINE int mivo_lowest_byte(uint32_t x) { return __builtin_ctz(x) >> 3; }
+#endif
+
+/* Combinations that cannot work. */
+#if (MIVO_WORDS || MIVO_WINDOW_WORDS) && !MIVO_GNU_LITTLE_ENDIAN
+#error "MIVO_WORDS and MIVO_WINDOW_WORDS need GCC or Clang on a little-endian core"
+#endif
+#if defined(MIVO_SSE2) && MIVO_SSE2 != MIVO_VECTOR_SEARCH
+#error "MIVO_SSE2 is the old name of MIVO_VECTOR_SEARCH: set one of them"
+#endif
+#if MIVO_VECTOR_SEARCH && !MIVO_WORDS
+#error "MIVO_VECTOR_SEARCH needs MIVO_WORDS: it measures a match a word at a time"
+#endif
+#if MIVO_VECTOR_SEARCH && !defined(__SSE2__) && !defined(__wasm_simd128__)
+#error "MIVO_VECTOR_SEARCH needs SSE2 (x86) or SIMD128 (WebAssembly, -msimd128)"
+#endif
+#if MIVO_BRANCH_FREE && !MIVO_WORDS
+#error "MIVO_BRANCH_FREE needs MIVO_WORDS: it is a way of the decoder's word loop"
+#endif
+#if MIVO_FAST_CODES && MIVO_WORDS
+#error "MIVO_FAST_CODES needs MIVO_WORDS off: the words decode that stretch"
+#endif
+#if MIVO_ONE_LOOP && (MIVO_WORDS || MIVO_FAST_CODES)
+#error "MIVO_ONE_LOOP takes the place of MIVO_WORDS and MIVO_FAST_CODES: set those off"
 #endif
 
 #endif

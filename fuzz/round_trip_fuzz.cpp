@@ -40,7 +40,8 @@ void check_one_shot(OneShot fn, const Bytes& plain, const Bytes& stream) {
 
 // The resumable call over the pieces `sizes` gives (one piece when empty),
 // its output capacity for each call the next of the same sizes in reverse.
-Bytes run_resumable(BufferCall fn, const Bytes& input, const std::vector<std::uint32_t>& sizes) {
+Bytes run_resumable(mivo_buffer_call fn, const Bytes& input,
+                    const std::vector<std::uint32_t>& sizes) {
   const std::vector<std::uint32_t> reversed(sizes.rbegin(), sizes.rend());
   return run_buffer(fn, input, split_of(sizes), sizes.empty() ? fixed_size(4096) : cycle(reversed))
       .output;

@@ -76,6 +76,8 @@ const char* message(Error error) {
       return "the options do not fit the layout";
     case Error::wrong_size:
       return "the bytes do not fit the layout's size for the picture";
+    case Error::file_too_large:
+      return "the file is larger than 268435456 bytes, the most a picture file may take";
   }
   return "";
 }

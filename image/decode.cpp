@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // File bytes into RGBA pixels, through stb_image.
-#include <climits>
 #include <cstring>
 #include <memory>
 
+#include "checks.h"
 #include "image.h"
 
 // Declarations only: stb.c compiles the decoders.
@@ -25,12 +25,8 @@ bool is_jpeg(const std::uint8_t* file, std::size_t size) {
   return starts_with(file, size, "\xff\xd8\xff", 3);
 }
 
-// Whether the file carries the signature of a format the stage reads; what
-// follows may still be damaged.
-bool is_image(const std::uint8_t* file, std::size_t size) {
-  return is_png(file, size) || starts_with(file, size, "BM", 2) ||
-         starts_with(file, size, "GIF87a", 6) || starts_with(file, size, "GIF89a", 6) ||
-         is_jpeg(file, size);
+bool is_gif(const std::uint8_t* file, std::size_t size) {
+  return starts_with(file, size, "GIF87a", 6) || starts_with(file, size, "GIF89a", 6);
 }
 
 // Whether every Huffman table that a JPEG's DHT segments define holds at
@@ -92,21 +88,27 @@ struct StbFree {
 
 }  // namespace
 
+bool has_signature(const std::uint8_t* start, std::size_t size) {
+  return is_png(start, size) || starts_with(start, size, "BM", 2) || is_gif(start, size) ||
+         is_jpeg(start, size);
+}
+
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   pixels = Pixels{};
-  if (!is_image(file, size)) {
+  if (!has_signature(file, size)) {
     return Error::not_an_image;
   }
-  // stb counts the file's bytes in an int.
-  if (size > std::size_t(INT_MAX)) {
-    return Error::too_large;
+  // Refused unread; the limit also keeps the count within stb's int.
+  if (size > kMaxFileSize) {
+    return Error::file_too_large;
   }
   const int length = int(size);
   int width = 0;
   int height = 0;
   int channels = 0;
   // The header first, so that a few bytes cannot ask for gigabytes.
-  if ((is_jpeg(file, size) && !huffman_tables_fit(file, size)) ||
+  if ((is_jpeg(file, size) &&
+       (!huffman_tables_fit(file, size) || !checks::jpeg_scans_fit(file, size))) ||
       (is_png(file, size) && !png_chunks_fit(file, size)) ||
       stbi_info_from_memory(file, length, &width, &height, &channels) == 0) {
     return Error::damaged;
@@ -120,6 +122,13 @@ Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels) {
   }
   if (w > kMaxSide || h > kMaxSide || std::uint64_t(w * h) > kMaxPixels) {
     return Error::too_large;
+  }
+  // Within those limits, what the header declares bounds the work: the
+  // image data of a PNG must inflate to its rows, no more, and a GIF must
+  // hold its pixels.
+  if ((is_png(file, size) && !checks::png_inflates_to_its_rows(file, size)) ||
+      (is_gif(file, size) && !checks::gif_is_complete(file, size))) {
+    return Error::damaged;
   }
   const std::unique_ptr<stbi_uc, StbFree> rgba(
       stbi_load_from_memory(file, length, &width, &height, &channels, 4));

@@ -91,6 +91,8 @@ enum class Error {
   bad_options,
   // Bytes whose count is not the layout's size for the width and height.
   wrong_size,
+  // A file of more than kMaxFileSize bytes, refused unread.
+  file_too_large,
 };
 
 // One line of English for the error, without a line end; "" for none.
@@ -98,6 +100,17 @@ const char* message(Error error);
 
 inline constexpr std::uint32_t kMaxSide = 16384;
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 24;
+// The most bytes a picture file may hold, 256 MiB: twice the largest
+// image data a PNG within the limits above can have unpacked (16-bit
+// RGBA), which no file of a picture that the stage takes needs to exceed.
+inline constexpr std::uint64_t kMaxFileSize = std::uint64_t(1) << 28;
+
+// Whether `start`, the first bytes of a file (kSignatureSize of them, or
+// the whole file when it is shorter), carries the signature of a PNG, BMP,
+// GIF or JPEG file; what follows may still be damaged. A reader checks
+// this before it reads further.
+inline constexpr std::size_t kSignatureSize = 8;
+bool has_signature(const std::uint8_t* start, std::size_t size);
 
 // A decoded picture: 8-bit R, G, B, A for each pixel, rows top to bottom.
 struct Pixels {
@@ -109,7 +122,10 @@ struct Pixels {
 // Decodes a whole file: a PNG (every colour type and bit depth, interlaced
 // or not; 16-bit samples keep their high byte), a BMP (1, 4, 8, 24 and
 // 32 bits, top-down or bottom-up, no RLE), the first frame of a GIF, or a
-// JPEG (baseline or progressive). On an error `pixels` is left empty.
+// JPEG (baseline or progressive). A file that ends before its pixels do,
+// a PNG whose image data inflates to more or less than its rows, and a
+// JPEG with more scans than its coefficients can take are damaged. On an
+// error `pixels` is left empty.
 Error decode(const std::uint8_t* file, std::size_t size, Pixels& pixels);
 
 // The bytes a `width` x `height` picture takes in `layout`.

@@ -20,7 +20,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 # The installed headers live under mivo/, as a consumer includes them.
 mkdir -p "$build/check-include"
 ln -sfn "$PWD/codec" "$build/check-include/mivo"
-fallback=(-std=c++17 -Icodec -Iimage -Itool -Itests/codec -Itests/tool -I"$build/check-include")
+fallback=(-std=c++17 -Icodec -Iimage -Ifonts -Itool -Itests/codec -Itests/tool -I"$build/check-include")
 echo "clang-tidy: ${#units[@]} files"
 tidy_one() {
   local build=$1 file=$2

@@ -8,14 +8,15 @@
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-    "             [--band=ROWS]] [--] NAME...\n"
+    "             [--band=ROWS]]\n"
+    "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
 namespace {
 
 // Keeps the first fault of the command line.
 void refuse(CommandLine& line, const std::string& error) {
-  if (line.error.empty()) {
+  if (line.error.empty() && !error.empty()) {
     line.error = error + "\n";
   }
 }
@@ -85,27 +86,136 @@ void take_delay(CommandLine& line, const std::string& number) {
   line.delay = std::uint32_t(std::stoull(number));
 }
 
-// The options of the picture stage need --image, and a layout that takes
+// The rules that options must keep together, in the order they are told:
+// each gives the line that refuses a command line breaking it, or nothing.
+// The options of the picture stage need --image and a layout that takes
 // them; decoding a stream takes none of them.
-void check_picture(CommandLine& line) {
-  const mivo::image::Layout layout = line.picture.layout;
-  if (!line.image) {
-    if (line.threshold_given || line.picture.invert || line.picture.dither || line.preview) {
-      refuse(line, "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT");
-    }
-    if (line.band != 0) {
-      refuse(line, "mivo: --band counts the rows of a picture, which needs --image=LAYOUT");
-    }
-  } else if (line.decode) {
-    refuse(line, "mivo: -d decodes streams, which takes no --image");
-  } else if (line.threshold_given && !mivo::image::is_mono(layout)) {
-    refuse(line, "mivo: --threshold needs a mono layout, not " +
-                     std::string(mivo::image::layout_name(layout)));
-  } else if (line.picture.dither && !mivo::image::can_dither(layout)) {
-    refuse(line, "mivo: --dither needs a mono layout or gray4, not " +
-                     std::string(mivo::image::layout_name(layout)));
+using Rule = std::string (*)(const CommandLine& line);
+const Rule kRules[] = {
+    [](const CommandLine& l) -> std::string {
+      return l.frames && !l.image ? "mivo: --frames reads pictures, which needs --image=LAYOUT"
+                                  : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.delay_given && !l.frames
+                 ? "mivo: --delay is the delay of a frame, which needs --frames"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      // The frames of every NAME make one animation, one array.
+      return !l.array_name.empty() && l.names.size() > 1 && !l.frames
+                 ? "mivo: --name names the array of one NAME"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.decode && (l.best || l.header)
+                 ? "mivo: -d decodes streams, which takes no --best, --header or --name"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.decode && l.piece != 0 ? "mivo: -d decodes streams whole, which takes no --piece"
+                                      : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.piece != 0 && l.band != 0 ? "mivo: --piece and --band both say the pieces; give one"
+                                         : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.force && !l.decode
+                 ? "mivo: -f replaces the files of -d only; packing always replaces its own"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.output_dir.empty() && l.output_dir_given ? "mivo: -O needs a folder" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.image && (l.threshold_given || l.picture.invert || l.picture.dither || l.preview)
+                 ? "mivo: --threshold, --invert, --dither and --preview need --image=LAYOUT"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.image && l.band != 0
+                 ? "mivo: --band counts the rows of a picture, which needs --image=LAYOUT"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.decode ? "mivo: -d decodes streams, which takes no --image" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.threshold_given && !mivo::image::is_mono(l.picture.layout)
+                 ? "mivo: --threshold needs a mono layout, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.image && l.picture.dither && !mivo::image::can_dither(l.picture.layout)
+                 ? "mivo: --dither needs a mono layout or gray4, not " +
+                       std::string(mivo::image::layout_name(l.picture.layout))
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return !l.font && (l.chars_given || l.text_given || l.font_raw)
+                 ? "mivo: --chars, --text and --font-raw need --font=SIZE"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.image
+                 ? "mivo: --font and --image do not go together: a NAME is a font or a picture"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.decode ? "mivo: -d decodes streams, which takes no --font" : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.chars_given && l.text_given
+                 ? "mivo: --chars and --text both choose the characters: give one"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.piece > mivo::font::kMaxPiece
+                 ? "mivo: a font's pieces are at most " + std::to_string(mivo::font::kMaxPiece) +
+                       " bytes, which its 16-bit record counts"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.font_raw && l.piece != 0
+                 ? "mivo: --font-raw writes the bitmap unpacked, which takes no --piece"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.font && l.header && l.array_name.empty()
+                 ? "mivo: --font writes NAME.h itself, which takes no --header (--name names it)"
+                 : "";
+    },
+};
+
+#if MIVO_FONTS
+void take_font(CommandLine& line, const std::string& size) {
+  line.font = true;
+  if (!mivo::font::parse_size(size, line.font_size)) {
+    refuse(line,
+           "mivo: --font takes a size Npx (pixels) or Npt (points at 141 dpi), N from 1 to "
+           "255, not '" +
+               size + "'");
   }
 }
+
+void take_chars(CommandLine& line, const std::string& ranges) {
+  line.chars_given = true;
+  std::string why;
+  if (!mivo::font::parse_ranges(ranges, line.chars, why)) {
+    refuse(line, "mivo: --chars: " + why);
+  }
+}
+#else
+void take_font(CommandLine& line, const std::string&) {
+  line.font = true;
+  refuse(line,
+         "mivo: this mivo was built without FreeType (libfreetype-dev), so it takes no --font");
+}
+
+void take_chars(CommandLine& line, const std::string&) { line.chars_given = true; }
+#endif
 
 struct Option {
   // '\0' for an option with no short form.
@@ -163,6 +273,23 @@ const Option kOptions[] = {
     {'\0', "delay", "MS", take_delay,
      "with --frames, the delay of a frame from a picture that\n"
      "gives none, in milliseconds (default 100)"},
+    {'\0', "font", "SIZE", take_font,
+     "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
+     "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
+     "them, at SIZE Npx or Npt (points at 141 dpi), the bitmap\n"
+     "packed in pieces (--piece, default 256 bytes); NAME.enc,\n"
+     ".txt and .dec are the bitmap's"},
+    {'\0', "chars", "RANGES", take_chars,
+     "the characters of the font: code points and ranges,\n"
+     "32-126,0x3000-0x30FF (default 32-126)"},
+    {'\0', "text", "FILE",
+     [](CommandLine& l, const std::string& file) {
+       l.text_file = file;
+       l.text_given = true;
+     },
+     "the characters of the font: every one in the UTF-8 FILE"},
+    {'\0', "font-raw", nullptr, [](CommandLine& l, const std::string&) { l.font_raw = true; },
+     "write the font's bitmap unpacked, with a GFXfont record"},
     {'d', "decode", nullptr, [](CommandLine& l, const std::string&) { l.decode = true; },
      "decode each STREAM instead: NAME.enc into NAME, any other\n"
      "name into STREAM.dec, never over an existing file"},
@@ -210,12 +337,15 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     if (i + 1 < arguments.size()) {
       o.take(line, arguments[++i].text);
     } else {
-      const char v = o.value[0];
+      const std::string v = o.value;
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == 'D'                                       ? "a folder"
-                        : v == 'L'                                     ? "a layout"
-                        : v == 'N' || v == 'B' || v == 'R' || v == 'M' ? "a number"
-                                                                       : "an identifier"));
+                       (v == "DIR"                                             ? "a folder"
+                        : v == "LAYOUT"                                        ? "a layout"
+                        : v == "N" || v == "BYTES" || v == "ROWS" || v == "MS" ? "a number"
+                        : v == "SIZE"                                          ? "a size"
+                        : v == "RANGES"                                        ? "ranges"
+                        : v == "FILE"                                          ? "a file"
+                                                                               : "an identifier"));
     }
   };
   if (text[1] == '-') {
@@ -251,6 +381,16 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
 
 }  // namespace
 
+std::string option_fault(const CommandLine& line) {
+  for (const Rule rule : kRules) {
+    std::string fault = rule(line);
+    if (!fault.empty()) {
+      return fault;
+    }
+  }
+  return "";
+}
+
 CommandLine read_command_line(const std::vector<Argument>& arguments) {
   CommandLine line;
   bool options_ended = false;
@@ -264,31 +404,7 @@ CommandLine read_command_line(const std::vector<Argument>& arguments) {
       read_option(text, arguments, i, line);
     }
   }
-  if (line.frames && !line.image) {
-    refuse(line, "mivo: --frames reads pictures, which needs --image=LAYOUT");
-  }
-  if (line.delay_given && !line.frames) {
-    refuse(line, "mivo: --delay is the delay of a frame, which needs --frames");
-  }
-  if (!line.array_name.empty() && line.names.size() > 1 && !line.frames) {
-    refuse(line, "mivo: --name names the array of one NAME");
-  }
-  if (line.decode && (line.best || line.header)) {
-    refuse(line, "mivo: -d decodes streams, which takes no --best, --header or --name");
-  }
-  if (line.decode && line.piece != 0) {
-    refuse(line, "mivo: -d decodes streams whole, which takes no --piece");
-  }
-  if (line.piece != 0 && line.band != 0) {
-    refuse(line, "mivo: --piece and --band both say the pieces; give one");
-  }
-  if (line.force && !line.decode) {
-    refuse(line, "mivo: -f replaces the files of -d only; packing always replaces its own");
-  }
-  if (line.output_dir.empty() && line.output_dir_given) {
-    refuse(line, "mivo: -O needs a folder");
-  }
-  check_picture(line);
+  refuse(line, option_fault(line));
   return line;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "image.h"
 
 struct Argument {
@@ -53,13 +54,34 @@ struct CommandLine {
   bool frames = false;
   std::uint32_t delay = 100;
   bool delay_given = false;
+  // --font: each NAME is a font, rendered at this size for these
+  // characters (--chars, or every character of the file --text names,
+  // read when the font is), its bitmap packed in pieces of `piece` bytes
+  // (kDefaultPiece when 0) unless `font_raw`.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  bool chars_given = false;
+  std::string text_file;
+  bool text_given = false;
+  bool font_raw = false;
   std::vector<Argument> names;
   // What is wrong with the command line, as a line of its own; empty when
   // nothing is. The first fault found is the one told.
   std::string error;
 };
 
+// The options of `arguments` (which never include the program's name),
+// each value checked as it is read, then option_fault's rules. Reads
+// nothing but its arguments, so that the web module runs the very rules
+// the tool runs.
 CommandLine read_command_line(const std::vector<Argument>& arguments);
+
+// The line (without its line end) that refuses the options of `line`
+// taken together, such as --threshold without --image, or empty when they
+// keep every rule; the first rule broken is the one told. The rules are
+// one table in command_line.cpp, in the order they are told.
+std::string option_fault(const CommandLine& line);
 
 // The synopsis, and the help that follows it for --help; both ASCII, so
 // that they read the same in every console encoding.

@@ -37,6 +37,10 @@ inline constexpr char band_refused[] = "帯の行数が合いません\n";
 inline constexpr char frames_differ[] = "コマの大きさが揃っていません\n";
 // The conversion of an animation: frames, size and layout, then bytes.
 inline constexpr char done_frames[] = "完了 %s %u byte(%.1fKB)\n";
+// The font stage (--font): a file that FreeType cannot read, and a font
+// it reads that cannot become the tables asked for.
+inline constexpr char not_a_font[] = "フォントファイルではありません\n";
+inline constexpr char font_failed[] = "フォントが変換できません\n";
 }  // namespace text
 
 // UTF-8 text as Shift_JIS (code page 932) bytes. Covers the characters the

@@ -187,25 +187,28 @@ bool pack_frames(const std::vector<std::string>& inputs, const Names& names,
     lines.done(fill_size(done.c_str(), c.bytes.size()));
   }
 
-  // Compression: the older files made from NAME.enc go before it does.
+  // Compression: the files made from an older stream go before the new one
+  // takes its name, under held interruptions, as pack() does: the header
+  // before its listing, the preview before the unpacked frames.
   lines.begin(text::compressing);
   const Animation animation = store_frames(c.bytes, frame_bytes, piece, options.best);
   OutputFile packed;
   std::string reason;
-  for (const std::string* const stale :
-       {&names.listing, &names.unpacked, &names.header, &names.preview}) {
-    const bool written =
-        (stale != &names.header || options.header) && (stale != &names.preview || options.preview);
-    if (failure.line == nullptr && written && !remove_stale(*stale, reason)) {
-      failure = {text::output_open_failed, *stale, reason};
-    }
+  std::vector<const std::string*> stale;
+  if (options.header) {
+    stale.push_back(&names.header);
   }
-  if (failure.line == nullptr) {
-    failure = write_to(packed, names.packed, OutputFile::Mode::binary, c.permissions,
-                       as_text(animation.stream));
+  stale.push_back(&names.listing);
+  if (options.preview) {
+    stale.push_back(&names.preview);
   }
-  if (failure.line == nullptr && !packed.commit(reason)) {
-    failure = {text::output_write_failed, names.packed, reason};
+  stale.push_back(&names.unpacked);
+  failure = write_to(packed, names.packed, OutputFile::Mode::binary, c.permissions,
+                     as_text(animation.stream));
+  std::string failed;
+  if (failure.line == nullptr && !packed.commit_replacing(stale, failed, reason)) {
+    failure = failed.empty() ? Failure{text::output_write_failed, names.packed, reason}
+                             : Failure{text::output_open_failed, failed, reason};
   }
   const platform::FileId stream = packed.id();
   if (!finish(failure, packed, fill_size(text::done_size, animation.stream.size()), lines)) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "inplace.h"
 #include "listing.h"
@@ -52,9 +53,15 @@ constexpr char kLibrary[] =
     "ilogb ldexp log log10 log1p log2 logb modf scalbn scalbln cbrt fabs hypot pow sqrt "
     "erf erfc lgamma tgamma ceil floor nearbyint rint lrint llrint round lround llround "
     "trunc fmod remainder remquo copysign nan nextafter nexttoward fdim fmax fmin fma "
-    "j0 j1 jn y0 y1 yn gamma drem finite significand exp10 pow10 sincos "
+    "j0 j1 jn y0 y1 yn gamma drem finite significand exp10 pow10 sincos roundeven "
+    "fmaximum fminimum fmaximum_mag fminimum_mag fmaximum_num fminimum_num "
+    "fmaximum_mag_num fminimum_mag_num fmaxmag fminmag fromfp ufromfp fromfpx ufromfpx "
+    "llogb nextup nextdown canonicalize getpayload setpayload setpayloadsig totalorder "
+    "totalordermag scalb lgamma_r math_errhandling signgam femode_t fegetmode fesetmode "
+    "fesetexcept fetestexceptflag feenableexcept fedisableexcept fegetexcept "
     // <setjmp.h> <signal.h> <stdarg.h> <stdatomic.h> <stddef.h> <stdint.h>
     "jmp_buf setjmp longjmp sigjmp_buf sigsetjmp siglongjmp signal raise kill "
+    "sig_atomic_t noreturn "
     "va_list va_start va_arg va_end va_copy kill_dependency ptrdiff_t size_t "
     "max_align_t NULL offsetof nullptr_t unreachable intmax_t uintmax_t intptr_t "
     "uintptr_t "
@@ -81,6 +88,7 @@ constexpr char kLibrary[] =
     "ONCE_FLAG_INIT TSS_DTOR_ITERATIONS once_flag call_once clock_t time_t timespec tm "
     "CLOCKS_PER_SEC clock difftime mktime time timespec_get timespec_getres asctime "
     "ctime gmtime localtime strftime timegm tzset tzname timezone daylight mbstate_t "
+    "gmtime_r localtime_r asctime_r ctime_r "
     "mbrtoc16 c16rtomb mbrtoc32 c32rtomb mbrtoc8 c8rtomb wint_t WEOF fwprintf fwscanf "
     "swprintf swscanf vfwprintf vfwscanf vswprintf vswscanf vwprintf vwscanf wprintf "
     "wscanf fgetwc fgetws fputwc fputws fwide getwc getwchar putwc putwchar ungetwc "
@@ -95,6 +103,75 @@ constexpr char kLibrary[] =
     // The program's entry, and macros predefined outside the reserved names
     "main linux unix i386 i486 i586 i686 sun sparc mips vax hppa m68k WIN32 WIN64 WINNT "
     "MSDOS AVR NDEBUG ";
+
+// The names beyond the families below that glibc's headers declare or
+// define in a C++ program, which sees the POSIX and GNU ones as g++
+// defines _GNU_SOURCE: gathered from Debian's glibc and libstdc++ by the
+// test that tries every name those headers hold.
+constexpr char kSystem[] =
+    " AIO_PRIO_DELTA_MAX BC_BASE_MAX BC_DIM_MAX BC_SCALE_MAX BC_STRING_MAX BIG_ENDIAN "
+    "BYTE_ORDER CHARCLASS_NAME_MAX COLL_WEIGHTS_MAX CSIGNAL DELAYTIMER_MAX FD_SETSIZE "
+    "F_LOCK F_OK F_TEST F_TLOCK F_ULOCK HOST_NAME_MAX IOV_MAX LINE_MAX LITTLE_ENDIAN "
+    "LOGIN_NAME_MAX LONG_BIT LONG_LONG_MAX LONG_LONG_MIN L_INCR L_SET L_XTND L_ctermid "
+    "L_cuserid MAXFLOAT MAX_CANON MAX_INPUT MINSIGSTKSZ MQ_PRIO_MAX NAME_MAX NFDBITS NGREG "
+    "NGROUPS_MAX NL_ARGMAX NL_LANGMAX NL_MSGMAX NL_NMAX NL_SETMAX NL_TEXTMAX NSIG NZERO "
+    "PATH_MAX PDP_ENDIAN PIPE_BUF P_tmpdir RE_DUP_MAX RTSIG_MAX R_OK SEEK_DATA SEEK_HOLE "
+    "SEM_VALUE_MAX SSIZE_MAX STDERR_FILENO STDIN_FILENO STDOUT_FILENO TIMER_ABSTIME "
+    "TTY_NAME_MAX ULONG_LONG_MAX WCONTINUED WEXITED WNOHANG WNOWAIT WORD_BIT WSTOPPED "
+    "WUNTRACED W_OK X_OK a64l access acct alarm arc4random arc4random_buf "
+    "arc4random_uniform basename bind_textdomain_codeset bindtextdomain blkcnt64_t brk "
+    "canonicalize_file_name chdir chown chroot clearenv clearerr_unlocked clock_adjtime "
+    "clock_getcpuclockid clock_getres clock_gettime clock_nanosleep clock_settime clone "
+    "close close_range closefrom comparison_fn_t confstr cookie_close_function_t "
+    "cookie_io_functions_t cookie_read_function_t cookie_seek_function_t "
+    "cookie_write_function_t copy_file_range cpu_set_t crypt daemon dcgettext dcngettext "
+    "dgettext dngettext dup dup2 dup3 duplocale dysize eaccess ecvt ecvt_r endusershell "
+    "error_t euidaccess execl execle execlp execv execve execveat execvp execvpe "
+    "explicit_bzero faccessat fchdir fchown fchownat fcloseall fcvt fcvt_r fdatasync "
+    "feof_unlocked ferror_unlocked fexecve fflush_unlocked fgetc_unlocked fgetpos64 "
+    "fgets_unlocked fgetwc_unlocked fgetws_unlocked fileno_unlocked flockfile fopen64 "
+    "fopencookie fork fpathconf fpos64_t fpregset_t fputc_unlocked fputs_unlocked "
+    "fputwc_unlocked fputws_unlocked fread_unlocked freelocale freopen64 fsblkcnt64_t "
+    "fsblkcnt_t fseeko fseeko64 fsetpos64 fsfilcnt64_t fsfilcnt_t fsync ftello ftello64 "
+    "ftruncate ftruncate64 ftrylockfile funlockfile fwrite_unlocked gcvt "
+    "get_current_dir_name getc_unlocked getchar_unlocked getcpu getcwd getdate getdate_err "
+    "getdate_r getdomainname getdtablesize getegid getentropy geteuid getgid getgroups "
+    "gethostid gethostname getloadavg getlogin getlogin_r getopt getpagesize getpass "
+    "getpgid getpgrp getpid getppid getpt getresgid getresuid getsid getsubopt gettext "
+    "gettid getuid getusershell getw getwc_unlocked getwchar_unlocked getwd grantpt greg_t "
+    "gregset_t group_member gsignal initstate initstate_r ino64_t isalnum_l isalpha_l "
+    "isascii isatty isblank_l iscntrl_l isctype isdigit_l isgraph_l islower_l isprint_l "
+    "ispunct_l isspace_l isupper_l iswalnum_l iswalpha_l iswblank_l iswcntrl_l iswctype_l "
+    "iswdigit_l iswgraph_l iswlower_l iswprint_l iswpunct_l iswspace_l iswupper_l "
+    "iswxdigit_l isxdigit_l killpg l64a lchown link linkat locale_t lockf lockf64 lseek "
+    "lseek64 mbsnrtowcs mcontext_t mkostemp mkostemp64 mkostemps mkostemps64 mkstemp64 "
+    "mkstemps mkstemps64 nanosleep newlocale ngettext nice obstack_printf obstack_vprintf "
+    "off64_t on_exit open_wmemstream optarg opterr optind optopt pathconf pause pipe pipe2 "
+    "posix_memalign posix_openpt pread pread64 profil program_invocation_name "
+    "program_invocation_short_name pselect psiginfo psignal ptsname ptsname_r "
+    "putc_unlocked putchar_unlocked putw putwc_unlocked putwchar_unlocked pwrite pwrite64 "
+    "qecvt qecvt_r qfcvt qfcvt_r qgcvt rawmemchr read readlink readlinkat reallocarray "
+    "renameat renameat2 revoke rmdir rpmatch sa_handler sa_sigaction sbrk "
+    "sched_get_priority_max sched_get_priority_min sched_getaffinity sched_getcpu "
+    "sched_getparam sched_getscheduler sched_rr_get_interval sched_setaffinity "
+    "sched_setparam sched_setscheduler sched_yield secure_getenv select setbuffer "
+    "setdomainname setegid seteuid setgid sethostid sethostname setlinebuf setlogin setns "
+    "setpgid setpgrp setregid setresgid setresuid setreuid setsid setstate setstate_r "
+    "setuid setusershell si_addr si_addr_lsb si_arch si_band si_call_addr si_fd si_int "
+    "si_lower si_overrun si_pid si_pkey si_ptr si_status si_stime si_syscall si_timerid "
+    "si_uid si_upper si_utime si_value sig_t sigabbrev_np sigaction sigaddset sigaltstack "
+    "sigandset sigblock sigdelset sigdescr_np sigemptyset sigev_notify_attributes "
+    "sigev_notify_function sigevent_t sigfillset siggetmask sighandler_t sighold sigignore "
+    "siginfo_t siginterrupt sigisemptyset sigismember sigorset sigpause sigpending "
+    "sigprocmask sigqueue sigrelse sigreturn sigset sigset_t sigsetmask sigstack "
+    "sigsuspend sigtimedwait sigval_t sigwait sigwaitinfo sleep socklen_t ssignal stack_t "
+    "std stpcpy stpncpy swab symlink symlinkat sync syncfs syscall sysconf sysv_signal "
+    "tcgetpgrp tcsetpgrp tempnam textdomain tgkill timelocal timer_create timer_delete "
+    "timer_getoverrun timer_gettime timer_settime tmpfile64 toascii tolower_l toupper_l "
+    "towctrans_l towlower_l towupper_l truncate truncate64 ttyname ttyname_r ttyslot "
+    "u_int16_t u_int32_t u_int64_t u_int8_t ualarm ucontext_t unlink unlinkat unlockpt "
+    "unshare uselocale usleep valloc vdprintf vfork vhangup wcpcpy wcpncpy wctrans_l "
+    "wctype_l wcwidth write ";
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -125,6 +202,24 @@ constexpr Family kFamilies[] = {
     {"tss_", Next::anything},     {"str", Next::lower},
     {"mem", Next::lower},         {"wcs", Next::lower},
     {"wmem", Next::lower},        {"MIVO_", Next::anything},
+    {"DEC_", Next::anything},
+};
+
+// The POSIX and GNU families that glibc's headers bring into every C++
+// program, which sees them as g++ defines _GNU_SOURCE: <pthread.h>,
+// <sched.h>, <signal.h> and <time.h> through the thread support, and the
+// constants of <sys/ucontext.h>, <sys/timex.h> and <unistd.h>; and the
+// _FloatN forms of <math.h>'s macros.
+constexpr Family kSystemFamilies[] = {
+    {"pthread_", Next::anything},     {"PTHREAD_", Next::anything}, {"SCHED_", Next::anything},
+    {"CLOCK_", Next::anything},       {"CLONE_", Next::anything},   {"CPU_", Next::anything},
+    {"CLOSE_RANGE_", Next::anything}, {"REG_", Next::anything},     {"STA_", Next::anything},
+    {"ADJ_", Next::anything},         {"MOD_", Next::anything},     {"SA_", Next::anything},
+    {"SI_", Next::anything},          {"SS_", Next::anything},      {"FPE_", Next::anything},
+    {"SEGV_", Next::anything},        {"ILL_", Next::anything},     {"BUS_", Next::anything},
+    {"TRAP_", Next::anything},        {"CLD_", Next::anything},     {"POLL_", Next::anything},
+    {"RENAME_", Next::anything},      {"XATTR_", Next::anything},   {"HUGE_VAL_", Next::anything},
+    {"SNAN", Next::anything},
 };
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -203,29 +298,77 @@ bool is_int_macro(const std::string& text) {
   return false;
 }
 
+bool in_family(const std::string& text, const Family& family) {
+  const std::size_t n = std::strlen(family.prefix);
+  return text.compare(0, n, family.prefix) == 0 &&
+         (family.next == Next::anything || (text.size() > n && follows(family.next, text[n])));
+}
+
 bool in_reserved_family(const std::string& text) {
-  for (const Family& family : kFamilies) {
-    const std::size_t n = std::strlen(family.prefix);
-    if (text.compare(0, n, family.prefix) == 0 &&
-        (family.next == Next::anything || (text.size() > n && follows(family.next, text[n])))) {
-      return true;
-    }
-  }
-  return is_int_type(text) || is_int_macro(text);
+  const auto in = [&text](const Family& family) { return in_family(text, family); };
+  return std::any_of(std::begin(kFamilies), std::end(kFamilies), in) ||
+         std::any_of(std::begin(kSystemFamilies), std::end(kSystemFamilies), in) ||
+         is_int_type(text) || is_int_macro(text);
 }
 
 bool listed(const char* list, const std::string& text) {
   return std::strstr(list, (' ' + text + ' ').c_str()) != nullptr;
 }
 
-// A <math.h> function with or without the suffix f or l.
+// The suffixes of a <math.h> function's other types: float and long
+// double, and the _FloatN, _FloatNx and _DecimalN types of C23 and glibc.
+constexpr const char* kMathSuffixes[] = {"f",    "l",     "f32", "f64", "f128", "f32x",
+                                         "f64x", "f128x", "d32", "d64", "d128"};
+
+bool ends_with(const std::string& text, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return text.size() > n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+// C23's narrowing operations: the result's type (f, d, fN, fNx, dN), the
+// operation, and the argument's type as a math suffix, or none for double.
+bool is_narrowing(const std::string& text) {
+  for (const char* to : {"f", "d", "f32", "f64", "f128", "f32x", "f64x", "d32", "d64", "d128"}) {
+    for (const char* op : {"add", "sub", "mul", "div", "fma", "sqrt"}) {
+      const std::string stem = std::string(to) + op;
+      if (text == stem) {
+        return true;
+      }
+      for (const char* from : kMathSuffixes) {
+        if (text == stem + from) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// A name of the lists, or a <math.h> function with one of the suffixes.
 bool is_library_name(const std::string& text) {
-  if (listed(kLibrary, text)) {
+  if (listed(kLibrary, text) || listed(kSystem, text) || is_narrowing(text)) {
     return true;
   }
-  const char last = text.empty() ? '\0' : text.back();
-  return (last == 'f' || last == 'l') && listed(kLibrary, text.substr(0, text.size() - 1));
+  for (const char* suffix : kMathSuffixes) {
+    if (ends_with(text, suffix) &&
+        listed(kLibrary, text.substr(0, text.size() - std::strlen(suffix)))) {
+      return true;
+    }
+  }
+  // lgammaf_r and its kind.
+  return ends_with(text, "_r") && is_library_name(text.substr(0, text.size() - 2));
 }
+
+// What the headers append to the array's name for their macros and
+// tables: the sizes, the in-place margin, the pieces, a picture's
+// dimensions (mivo::image::header_lines), a font's tables
+// (mivo::font) and an animation's (animation_header).
+constexpr const char* kDerivedSuffixes[] = {
+    "_SIZE",        "_DECODED_SIZE", "_INPLACE_MARGIN", "_PIECE_SIZE",    "_PIECES",
+    "_OFFSETS",     "_BAND_ROWS",    "_WIDTH",          "_HEIGHT",        "_GLYPHS",
+    "_BITMAP_SIZE", "_GLYPH_BUFFER", "_STREAM_SIZE",    "_Y_ADVANCE",     "_bitmap",
+    "_code_points", "_gfx",          "_glyphs",         "_pieces",        "_FRAMES",
+    "_FRAME_BYTES", "_HELD_BYTES",   "_DELAYS",         "_FRAME_OFFSETS", "_HELD"};
 
 }  // namespace
 
@@ -242,6 +385,14 @@ std::string refusal_of(const std::string& text) {
   }
   if (is_library_name(text) || in_reserved_family(text)) {
     return "the standard C headers or a compiler define it";
+  }
+  // The header's macros are the array's name and a suffix: each of them
+  // must be as free as the name.
+  for (const char* suffix : kDerivedSuffixes) {
+    const std::string macro = text + suffix;
+    if (is_library_name(macro) || in_reserved_family(macro)) {
+      return "the header would define " + macro + ", which the standard C headers define";
+    }
   }
   return "";
 }
@@ -304,6 +455,43 @@ std::string header_start(const HeaderOptions& options, std::uint64_t stream_size
          (options.pieces.size != 0 ? "#include <stdint.h>\n\n" : "") +
          "static const unsigned char " + array + "[" + (stream_size == 0 ? "1" : size) +
          "] MIVO_ARRAY_ATTRIBUTES = {\n";
+}
+
+bool starts_as_header(const std::string& start) {
+  std::string text;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (start.compare(i, 2, "\r\n") != 0) {
+      text += start[i];
+    }
+  }
+  // "/* ARRAY: SIZE bytes packed by mivo, DECODED unpacked. */"
+  const std::size_t colon = text.find(": ");
+  const std::size_t packed = text.find(" bytes packed by mivo, ");
+  if (text.compare(0, 3, "/* ") != 0 || colon == std::string::npos || packed == std::string::npos ||
+      colon > packed) {
+    return false;
+  }
+  const auto number = [&text](std::size_t from, std::size_t to, std::uint64_t& value) {
+    const std::string digits = text.substr(from, to - from);
+    if (digits.empty() || digits.size() > 19 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    value = std::stoull(digits);
+    return true;
+  };
+  const std::size_t decoded_at = packed + std::strlen(" bytes packed by mivo, ");
+  HeaderOptions options;
+  options.array = text.substr(3, colon - 3);
+  std::uint64_t size = 0;
+  if (!number(colon + 2, packed, size) ||
+      !number(decoded_at, text.find(' ', decoded_at), options.decoded_size)) {
+    return false;
+  }
+  const std::string expected = header_start(options, size);
+  // The comment line and "#ifndef MIVO_ASSET_ARRAY_H" with its line end.
+  const std::size_t guard_end = expected.find('\n', expected.find('\n') + 1) + 1;
+  return text.compare(0, guard_end, expected, 0, guard_end) == 0;
 }
 
 std::string header_end(const HeaderOptions& options, std::uint64_t stream_size) {

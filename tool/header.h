@@ -44,10 +44,14 @@ std::string array_name_for(const std::string& name);
 
 // Why `text` cannot name the array, as the end of a sentence ("it is a
 // keyword of C or C++"), or empty when it can: a header with it must
-// compile in C and C++ after any standard C header, so it must be an
-// identifier that is not reserved (no leading '_', no "__"), no keyword, no
-// name or reserved prefix of the standard C library, no macro a compiler
-// predefines, and none of this project's own MIVO_ names.
+// compile after every standard C and C++ header in C17, C23 and C++17, so
+// it must be an identifier that is not reserved (no leading '_', no "__"),
+// no keyword, no name or reserved prefix of the standard C library or of
+// what glibc's headers bring into C++ (the POSIX and GNU names), no macro a
+// compiler predefines, and none of this project's own MIVO_ names; and so
+// must each macro name the header makes of it (text + "_SIZE",
+// "_DECODED_SIZE", "_WIDTH", "_HEIGHT"). The guard and the attribute macro
+// start with MIVO_, which no standard header takes.
 std::string refusal_of(const std::string& text);
 
 // The header's text before the entries of a `stream_size`-byte stream, and
@@ -62,6 +66,12 @@ std::string refusal_of(const std::string& text);
 // placed like the stream.
 std::string header_start(const HeaderOptions& options, std::uint64_t stream_size);
 std::string header_end(const HeaderOptions& options, std::uint64_t stream_size);
+
+// Whether `start`, the first bytes of a file, begin as a header that this
+// tool writes, with either line end: exactly the comment line and the
+// guard's first line that header_start() writes for the array, sizes and
+// guard that the comment names.
+bool starts_as_header(const std::string& start);
 
 // The whole header of the `size` bytes at `stream`.
 std::string header_text(const HeaderOptions& options, const std::uint8_t* stream, std::size_t size);

@@ -55,6 +55,45 @@ void append_entries(std::string& text, const std::uint8_t* bytes, std::size_t n,
   }
 }
 
+bool starts_as_listing(const std::string& start) {
+  // The size the line gives, which says how the whole line must read.
+  // At most 19 digits, which any 64-bit size fits.
+  constexpr std::size_t kDigits = 19;
+  if (start.compare(0, 3, "/* ") != 0) {
+    return false;
+  }
+  std::size_t end = 3;
+  while (end < start.size() && end <= 3 + kDigits && start[end] >= '0' && start[end] <= '9') {
+    ++end;
+  }
+  if (end == 3 || end > 3 + kDigits) {
+    return false;
+  }
+  const std::uint64_t size = std::stoull(start.substr(3, end - 3));
+  const std::string line = listing_start(size);
+  const std::size_t text = line.size() - 1;
+  if (start.compare(0, text, line, 0, text) != 0) {
+    return false;
+  }
+  std::size_t next = text;
+  if (start.compare(next, 2, "\r\n") == 0) {
+    next += 2;
+  } else if (start.compare(next, 1, "\n") == 0) {
+    next += 1;
+  } else {
+    return false;
+  }
+  if (size == 0) {
+    return next == start.size();
+  }
+  const auto hex = [&start](std::size_t i) {
+    return i < start.size() &&
+           ((start[i] >= '0' && start[i] <= '9') || (start[i] >= 'a' && start[i] <= 'f'));
+  };
+  return start.compare(next, 2, "0x") == 0 && hex(next + 2) && hex(next + 3) &&
+         start.compare(next + 4, 1, ",") == 0;
+}
+
 std::string listing_text(const std::uint8_t* stream, std::size_t size) {
   std::string text = listing_start(size);
   append_entries(text, stream, size, 0);

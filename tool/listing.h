@@ -22,4 +22,10 @@ void append_entries(std::string& text, const std::uint8_t* bytes, std::size_t n,
 // The whole listing of the `size` bytes at `stream`.
 std::string listing_text(const std::uint8_t* stream, std::size_t size);
 
+// Whether `start`, the first bytes of a file (all of them when it is
+// short), begin as a listing that this tool writes, with either line end:
+// exactly the comment line listing_start() writes, then the first entry,
+// or nothing for an empty stream.
+bool starts_as_listing(const std::string& start);
+
 #endif

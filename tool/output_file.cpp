@@ -2,6 +2,8 @@
 #include "output_file.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +76,10 @@ std::FILE* OutputFile::open(const std::string& final_name, Mode mode, Older olde
   if (older == Older::replace && !platform::remove_file(final_name, reason)) {
     return nullptr;
   }
+  if (older == Older::overwrite && platform::is_folder(final_name)) {
+    reason = std::strerror(EISDIR);
+    return nullptr;
+  }
   const std::string folder = folder_of(final_name);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     temporary_name_ = folder + ".mivo-" + platform::process_id() + "-" + std::to_string(serial++);
@@ -116,9 +122,9 @@ bool OutputFile::commit_held(std::string& reason) {
     done = false;
   }
   file_ = nullptr;
-  done = done &&
-         (older_ == Older::replace ? platform::rename_over(temporary_name_, final_name_, reason)
-                                   : platform::rename_new(temporary_name_, final_name_, reason));
+  done =
+      done && (older_ == Older::keep ? platform::rename_new(temporary_name_, final_name_, reason)
+                                     : platform::rename_over(temporary_name_, final_name_, reason));
   if (!done) {
     std::string ignored;
     platform::remove_file(temporary_name_, ignored);
@@ -130,6 +136,19 @@ bool OutputFile::commit_held(std::string& reason) {
 
 bool OutputFile::commit(std::string& reason) {
   const platform::HeldInterruptions held;
+  return commit_held(reason);
+}
+
+bool OutputFile::commit_replacing(const std::vector<const std::string*>& stale, std::string& failed,
+                                  std::string& reason) {
+  const platform::HeldInterruptions held;
+  for (const std::string* const name : stale) {
+    if (!remove_stale(*name, reason)) {
+      failed = *name;
+      abandon();
+      return false;
+    }
+  }
   return commit_held(reason);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -17,8 +18,10 @@ class OutputFile {
   enum class Mode { binary, text };
   // What becomes of a file that already has the final name: it goes when
   // the output is opened, so that it cannot pass for this run's output
-  // (replace), or it stays and the output fails (keep).
-  enum class Older { replace, keep };
+  // (replace); it stays until the output is complete and then gives way
+  // to it, so that no failure loses it (overwrite); or it stays and the
+  // output fails (keep).
+  enum class Older { replace, overwrite, keep };
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -37,6 +40,14 @@ class OutputFile {
   // with the reason when any of that fails, and then no file of it is
   // left.
   bool commit(std::string& reason);
+
+  // Removes the files `stale`, in that order, then commits, all with
+  // interruptions held, so that the run never ends with some of them gone
+  // and this output not yet in place. When one cannot be removed, the
+  // output is abandoned and `failed` names that one; the files before it
+  // are gone. A folder among them is left alone.
+  bool commit_replacing(const std::vector<const std::string*>& stale, std::string& failed,
+                        std::string& reason);
 
   // Closes the file and removes it.
   void abandon();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "phases.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "console.h"
 #include "decoder.h"
 #include "encoder.h"
+#include "font.h"
 #include "header.h"
 #include "image.h"
 #include "inplace.h"
@@ -255,10 +257,13 @@ void commit_beside(const Names& names, Packed& packed, OutputFile& output, Outpu
 Failure find_inplace_margin(std::FILE* source, const Names& names, std::uint64_t size,
                             HeaderOptions& options) {
   InplaceMargin margin(size, options.decoded_size);
-  std::uint8_t block[1 << 12];
+  // In blocks of the listing's size, which the tests that stop a run at a
+  // counted read take for this pass too.
+  constexpr std::size_t kBlock = 1 << 15;
+  const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlock]);
   std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, source)) > 0) {
-    margin.feed(block, n);
+  while ((n = std::fread(block.get(), 1, kBlock, source)) > 0) {
+    margin.feed(block.get(), n);
   }
   if (std::ferror(source) != 0) {
     return {text::packed_read_failed, names.packed, platform::errno_reason()};
@@ -329,18 +334,75 @@ const char* image_failure(mivo::image::Error error) {
     case mivo::image::Error::not_an_image:
       return text::not_an_image;
     case mivo::image::Error::too_large:
+    case mivo::image::Error::file_too_large:
       return text::image_too_large;
     default:
       return text::image_damaged;
   }
 }
 
-// The conversion phase: NAME read whole and converted into `picture`.
+// The picture file `name` read into `bytes`, no more of it than tells
+// what it is: its first bytes, which must carry a picture's signature,
+// then the rest, which must not be more than a picture file may hold. A
+// regular file's size says so before the rest is read; a pipe or a device
+// is read no further than one byte past the limit.
+Failure read_picture(const std::string& name, std::vector<std::uint8_t>& bytes,
+                     unsigned& permissions) {
+  std::string reason;
+  std::FILE* const source = platform::open_to_read(name, reason);
+  if (source == nullptr) {
+    return {text::input_open_failed, name, reason};
+  }
+  permissions = platform::permissions_of(source);
+  const auto refused = [&](mivo::image::Error error) {
+    return Failure{image_failure(error), name, mivo::image::message(error)};
+  };
+  constexpr std::uint64_t kMost = mivo::image::kMaxFileSize;
+  std::uint64_t size = 0;
+  const bool sized = platform::regular_size(source, size);
+  bytes.resize(mivo::image::kSignatureSize);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), source));
+  const auto read_failed = [&] {
+    return Failure{text::input_read_failed, name, platform::errno_reason()};
+  };
+  Failure failure;
+  if (std::ferror(source) != 0) {
+    failure = read_failed();
+  } else if (!mivo::image::has_signature(bytes.data(), bytes.size())) {
+    failure = refused(mivo::image::Error::not_an_image);
+  } else if (sized && size > kMost) {
+    failure = refused(mivo::image::Error::file_too_large);
+  } else if (std::feof(source) == 0) {
+    if (sized) {
+      bytes.reserve(std::size_t(size) + 1);
+    }
+    constexpr std::size_t kBlock = std::size_t(1) << 16;
+    std::size_t want = 0;
+    std::size_t n = 0;
+    do {
+      want = std::size_t(std::min<std::uint64_t>(kBlock, kMost + 1 - bytes.size()));
+      bytes.resize(bytes.size() + want);
+      n = std::fread(bytes.data() + bytes.size() - want, 1, want, source);
+      bytes.resize(bytes.size() - want + n);
+    } while (n == want && bytes.size() <= kMost);
+    if (std::ferror(source) != 0) {
+      failure = read_failed();
+    } else if (bytes.size() > kMost) {
+      failure = refused(mivo::image::Error::file_too_large);
+    }
+  }
+  std::fclose(source);
+  if (failure.line != nullptr) {
+    bytes.clear();
+  }
+  return failure;
+}
+
+// The conversion phase: NAME read and converted into `picture`.
 bool convert(const Names& names, const PackOptions& options, Picture& picture, Lines& lines) {
   lines.begin(text::converting);
   std::vector<std::uint8_t> file;
-  const Failure failure = read_whole(names.input, text::input_open_failed, text::input_read_failed,
-                                     file, picture.permissions);
+  const Failure failure = read_picture(names.input, file, picture.permissions);
   if (failure.line != nullptr) {
     lines.failed(failure);
     return false;
@@ -365,6 +427,119 @@ bool convert(const Names& names, const PackOptions& options, Picture& picture, L
   done.replace(done.find("%s"), 2, what);
   lines.done(fill_size(done.c_str(), c.bytes.size()));
   return true;
+}
+
+#if MIVO_FONTS
+// The pieces decode, each alone, to the bitmap: the header holds no stream
+// that disagrees with its tables.
+bool pieces_decode(const mivo::font::Pieces& pieces, const std::vector<std::uint8_t>& bitmap) {
+  std::vector<std::uint8_t> piece(pieces.piece_size);
+  for (std::size_t k = 0; k + 1 < pieces.offsets.size(); ++k) {
+    const std::size_t start = k * pieces.piece_size;
+    const auto want =
+        std::uint32_t(std::min<std::size_t>(pieces.piece_size, bitmap.size() - start));
+    const std::uint32_t from = pieces.offsets[k];
+    if (mivo_decode(pieces.stream.data() + from, pieces.offsets[k + 1] - from, piece.data(),
+                    want) != want ||
+        !std::equal(piece.begin(), piece.begin() + want, bitmap.begin() + std::ptrdiff_t(start))) {
+      return false;
+    }
+  }
+  return pieces.offsets.size() - 1 == (bitmap.size() + pieces.piece_size - 1) / pieces.piece_size;
+}
+
+// "U+0041, U+3042" for the first few, and how many more.
+std::string listed_code_points(const std::vector<std::uint32_t>& code_points) {
+  constexpr std::size_t kShown = 16;
+  std::string text;
+  char hex[16];
+  for (std::size_t i = 0; i < code_points.size() && i < kShown; ++i) {
+    std::snprintf(hex, sizeof hex, "U+%04X", unsigned(code_points[i]));
+    text += (i == 0 ? "" : ", ") + std::string(hex);
+  }
+  if (code_points.size() > kShown) {
+    text += " and " + std::to_string(code_points.size() - kShown) + " more";
+  }
+  return text;
+}
+
+// The font phase: NAME read whole and rendered; its bitmap into
+// `picture`, the text of its header into `header`.
+bool convert_font(const Names& names, const PackOptions& options, Picture& picture,
+                  std::string& header, Lines& lines) {
+  lines.begin(text::converting);
+  std::vector<std::uint8_t> file;
+  Failure failure = read_whole(names.input, text::input_open_failed, text::input_read_failed, file,
+                               picture.permissions);
+  std::vector<std::uint32_t> chars = options.chars.empty() ? mivo::font::ascii() : options.chars;
+  if (failure.line == nullptr && !options.text_file.empty()) {
+    std::vector<std::uint8_t> text_bytes;
+    unsigned ignored = 0;
+    failure = read_whole(options.text_file, text::input_open_failed, text::input_read_failed,
+                         text_bytes, ignored);
+    std::string why;
+    if (failure.line == nullptr &&
+        !mivo::font::chars_of_text(text_bytes.data(), text_bytes.size(), chars, why)) {
+      failure = {text::font_failed, options.text_file, why};
+    } else if (failure.line == nullptr && chars.empty()) {
+      failure = {text::font_failed, options.text_file, "the file holds no character"};
+    }
+  }
+  if (failure.line != nullptr) {
+    lines.failed(failure);
+    return false;
+  }
+  const mivo::font::Font font =
+      mivo::font::render(file.data(), file.size(), options.font_size, chars);
+  if (font.error != mivo::font::Error::none) {
+    lines.failed(
+        {font.error == mivo::font::Error::not_a_font ? text::not_a_font : text::font_failed,
+         names.input, font.detail});
+    return false;
+  }
+  mivo::font::Pieces pieces;
+  if (!options.font_raw) {
+    pieces = mivo::font::pack(font.bitmap, options.piece, options.best);
+    if (!pieces_decode(pieces, font.bitmap)) {
+      lines.failed({text::font_failed, names.input, "its pieces do not decode to its bitmap"});
+      return false;
+    }
+  }
+  const std::string about = font.family + " " + mivo::font::size_name(options.font_size);
+  header = mivo::font::header_text(font, options.header_options.array,
+                                   options.font_raw ? nullptr : &pieces, about);
+  picture.converted.bytes = font.bitmap;
+  const std::string what = std::to_string(font.code_points.size()) + " glyphs " +
+                           mivo::font::size_name(options.font_size);
+  std::string done = text::done_picture;
+  done.replace(done.find("%s"), 2, what);
+  lines.done(fill_size(done.c_str(), font.bitmap.size()));
+  if (!font.missing.empty()) {
+    lines.warn(names.input,
+               "the font lacks " + std::to_string(font.missing.size()) +
+                   " of the characters asked for, left out: " + listed_code_points(font.missing));
+  }
+  return true;
+}
+#endif
+
+// NAME.h of a font, once NAME.dec stands.
+Failure write_font_header(const Names& names, const std::string& header, unsigned permissions) {
+  OutputFile output;
+  std::string reason;
+  std::FILE* const sink = output.open(names.header, OutputFile::Mode::text,
+                                      OutputFile::Older::replace, permissions, reason);
+  if (sink == nullptr) {
+    return {text::output_open_failed, names.header, reason};
+  }
+  Failure failure;
+  if (std::fwrite(header.data(), 1, header.size(), sink) != header.size()) {
+    failure = {text::output_write_failed, names.header, platform::errno_reason()};
+  } else if (!output.commit(reason)) {
+    failure = {text::output_write_failed, names.header, reason};
+  }
+  output.abandon();
+  return failure;
 }
 
 // The compression of NAME, or of `picture`'s bytes in its place unless it
@@ -396,27 +571,36 @@ bool compress(const Names& names, const PackOptions& options, const Picture* pic
                                          OutputFile::Older::replace);
   }
   // The files made from an older stream go before the new one takes its
-  // name, so that however the run ends, none stands beside a stream it was
-  // not made from.
-  std::string reason;
-  for (const std::string* const stale :
-       {&names.listing, &names.unpacked, &names.header, &names.preview}) {
-    const bool written = (stale != &names.header || header) &&
-                         (stale != &names.preview || (picture != nullptr && options.preview));
-    if (run.failure.line == nullptr && written && !remove_stale(*stale, reason)) {
-      run.failure = {text::output_open_failed, *stale, reason};
-    }
+  // name, with interruptions held until it has, so that however the run
+  // ends, none stands beside a stream it was not made from. Each goes
+  // before the file it needs, the header before its listing and the
+  // preview before the unpacked bytes it was drawn from: a removal that
+  // fails leaves an older set that still belongs together.
+  std::vector<const std::string*> stale;
+  // A font writes its header whether or not --header was given.
+  if (header || options.font) {
+    stale.push_back(&names.header);
   }
-  if (run.failure.line == nullptr && !output.commit(reason)) {
-    run.failure = {text::output_write_failed, names.packed, reason};
+  stale.push_back(&names.listing);
+  if (picture != nullptr && options.preview) {
+    stale.push_back(&names.preview);
+  }
+  stale.push_back(&names.unpacked);
+  std::string reason;
+  std::string failed;
+  if (run.failure.line == nullptr && !output.commit_replacing(stale, failed, reason)) {
+    run.failure = failed.empty() ? Failure{text::output_write_failed, names.packed, reason}
+                                 : Failure{text::output_open_failed, failed, reason};
   }
   packed = {run.sizes, output.id(), {}, offsets};
   if (!finish(run.failure, output, fill_size(text::done_size, run.sizes.total), lines)) {
     return false;
   }
+  // What the stream is compared with: the bytes it was packed from.
   if (run.sizes.total > run.sizes.consumed) {
     lines.warn(names.input, "the stream is " + percent_more(run.sizes.total, run.sizes.consumed) +
-                                "% larger than the input");
+                                "% larger than " +
+                                (picture != nullptr ? "the converted picture" : "the input"));
   }
   if (options.piece != 0) {
     lines.begin(text::pieces);
@@ -523,6 +707,9 @@ bool decompress(const Names& names, const PackOptions& options, const Picture* p
   if (run.failure.line == nullptr && picture != nullptr && options.preview) {
     run.failure = write_preview(names, picture->converted, options.picture.layout);
   }
+  if (run.failure.line == nullptr && picture != nullptr && options.font) {
+    run.failure = write_font_header(names, options.font_header, picture->permissions);
+  }
   return finish(run.failure, unpacked, fill_size(text::done_size, run.sizes.total), lines);
 }
 
@@ -537,6 +724,10 @@ std::string output_base(const std::string& input, const std::string& output_dir)
   return output_dir + (separated ? "" : "/") + base_name(input);
 }
 
+std::string output_folder(const std::string& input, const std::string& output_dir) {
+  return output_dir.empty() ? input.substr(0, input.size() - base_name(input).size()) : output_dir;
+}
+
 Names::Names(const std::string& input, const std::string& output_dir)
     : input(input),
       packed(output_base(input, output_dir) + ".enc"),
@@ -547,12 +738,29 @@ Names::Names(const std::string& input, const std::string& output_dir)
 
 bool pack(const Names& names, const PackOptions& options, Lines& lines) {
   Packed packed;
-  if (!options.image) {
+  if (!options.image && !options.font) {
     return compress(names, options, nullptr, packed, lines) &&
            list(names, packed, options, lines) &&
            decompress(names, options, nullptr, packed, lines);
   }
   Picture picture;
+  if (options.font) {
+#if MIVO_FONTS
+    // NAME.enc is the stream of NAME.h: in pieces unless raw.
+    PackOptions with_font = options;
+    with_font.piece = options.font_raw     ? 0
+                      : options.piece != 0 ? options.piece
+                                           : mivo::font::kDefaultPiece;
+    if (!convert_font(names, with_font, picture, with_font.font_header, lines)) {
+      return false;
+    }
+    return compress(names, with_font, &picture, packed, lines) &&
+           list(names, packed, with_font, lines) &&
+           decompress(names, with_font, &picture, packed, lines);
+#else
+    return false;
+#endif
+  }
   if (!convert(names, options, picture, lines)) {
     return false;
   }

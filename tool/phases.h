@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "font.h"
 #include "header.h"
 #include "image.h"
 #include "output_file.h"
@@ -29,6 +31,10 @@ struct Names {
 // Where the files made from `input` go, less their suffix: `input` itself,
 // or its base name in `output_dir` unless that is empty.
 std::string output_base(const std::string& input, const std::string& output_dir);
+
+// The folder the files made from `input` go to: `output_dir` unless that
+// is empty, else the folder part of `input` ("" for none).
+std::string output_folder(const std::string& input, const std::string& output_dir);
 
 struct PackOptions {
   // mivo_encode_buffer or mivo_encode_buffer_best.
@@ -52,6 +58,19 @@ struct PackOptions {
   bool best = false;
   std::uint32_t piece = 0;
   std::uint32_t band_rows = 0;
+  // With `font`, NAME is a font: the font phase comes first, its bitmap is
+  // packed in place of the file's bytes, and NAME.h is the font's header
+  // (`header` stays false), written once NAME.dec stands; with `text_file`
+  // set, the characters are that file's, else `chars`, or 32 to 126 when
+  // that is empty. The bitmap is packed in pieces of `piece` bytes, or
+  // kDefaultPiece when that is 0, unless `font_raw`.
+  bool font = false;
+  mivo::font::Size font_size;
+  std::vector<std::uint32_t> chars;
+  std::string text_file;
+  bool font_raw = false;
+  // The font's header, made by the font phase.
+  std::string font_header;
 };
 
 // The three phases; false when one failed, and then the later ones did not

@@ -15,6 +15,7 @@
 #include <atomic>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,16 @@ FileId id_of(std::FILE* file) { return id_of(handle_of(file)); }
 
 unsigned permissions_of(std::FILE* /*file*/) { return 0666; }
 
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  const HANDLE handle = handle_of(file);
+  LARGE_INTEGER bytes = {};
+  if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &bytes) == FALSE) {
+    return false;
+  }
+  size = std::uint64_t(bytes.QuadPart);
+  return true;
+}
+
 FileId id_of(const std::string& name) {
   std::wstring wide;
   if (!widen(name, wide)) {
@@ -234,6 +245,17 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_plain_file(const std::string& name) {
+  std::wstring wide;
+  // The device namespace (\\.\pipe\... and the like) holds no files.
+  if (!widen(name, wide) || wide.rfind(L"\\\\.\\", 0) == 0 || wide.rfind(L"//./", 0) == 0) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 void remove_from_handler(const char* name) { DeleteFileA(name); }
 
 const char* folder_separators() { return "\\/:"; }
@@ -248,6 +270,47 @@ HeldInterruptions::~HeldInterruptions() {
   ReleaseSRWLockExclusive(&commit_lock);
   if (interrupted) {
     Sleep(INFINITE);
+  }
+}
+
+// A folder has no bytes that LockFileEx could lock, so the lock is a
+// mutex named after the folder's identity (volume and file index), which
+// every spelling of the folder gives; the system lets go of it when the
+// process ends, and a run that finds it abandoned so owns it.
+FolderLock::FolderLock(const std::string& folder) {
+  std::wstring wide;
+  if (!widen(folder.empty() ? "." : folder, wide)) {
+    return;
+  }
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  const FileId id = id_of(handle);
+  CloseHandle(handle);
+  if (!id.known) {
+    return;
+  }
+  const std::wstring name =
+      L"Local\\mivo-folder-" + std::to_wstring(id.volume) + L"-" + std::to_wstring(id.index);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    return;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  mutex_ = mutex;
+}
+
+FolderLock::~FolderLock() {
+  if (mutex_ != nullptr) {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
   }
 }
 
@@ -303,6 +366,15 @@ unsigned permissions_of(std::FILE* file) {
   return fstat(fileno(file), &info) == 0 ? unsigned(info.st_mode) & 0777u : 0666u;
 }
 
+bool regular_size(std::FILE* file, std::uint64_t& size) {
+  struct stat info = {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  size = std::uint64_t(info.st_size);
+  return true;
+}
+
 FileId id_of(const std::string& name) {
   struct stat info = {};
   FileId id;
@@ -343,10 +415,16 @@ bool rename_over(const std::string& from, const std::string& to, std::string& re
 }
 
 bool rename_new(const std::string& from, const std::string& to, std::string& reason) {
-  // A second name, which cannot replace anything, then the first one goes.
+  // A second name, which cannot replace anything, then the first one goes;
+  // if it cannot, the second goes again, so that the caller, told of the
+  // failure, removes the one file under its first name.
   if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return true;
+    if (unlink(from.c_str()) == 0) {
+      return true;
+    }
+    reason = errno_reason();
+    unlink(to.c_str());
+    return false;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
     reason = errno_reason();
@@ -376,6 +454,11 @@ bool is_folder(const std::string& name) {
   return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool is_plain_file(const std::string& name) {
+  struct stat info = {};
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void remove_from_handler(const char* name) { unlink(name); }
 
 const char* folder_separators() { return "/"; }
@@ -391,6 +474,30 @@ HeldInterruptions::HeldInterruptions() {
 }
 
 HeldInterruptions::~HeldInterruptions() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+// flock() on the folder itself: it takes a descriptor opened only to
+// read, and any name of the folder opens the same one.
+FolderLock::FolderLock(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  int locked = -1;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    close(fd);
+    return;
+  }
+  folder_ = fd;
+}
+
+FolderLock::~FolderLock() {
+  if (folder_ >= 0) {
+    close(folder_);
+  }
+}
 
 void on_interruption(void (*cleanup)()) {
   cleanup_on_signal = cleanup;

@@ -4,8 +4,8 @@
 // once above them (output_file.cpp, phases.cpp). Names are as the C
 // library's narrow file functions take them; on Windows they are widened
 // the way the C library widens them.
-#ifndef MIVO_PLATFORM_H
-#define MIVO_PLATFORM_H
+#ifndef MIVO_TOOL_PLATFORM_H
+#define MIVO_TOOL_PLATFORM_H
 
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +41,9 @@ std::FILE* open_to_read(const std::string& name, std::string& reason);
 // the system has none) of an open file.
 FileId id_of(std::FILE* file);
 unsigned permissions_of(std::FILE* file);
+// The size of an open regular file; false for anything else (a pipe, a
+// device), whose size only reading it tells.
+bool regular_size(std::FILE* file, std::uint64_t& size);
 // The identity of the file `name` names, not known when there is none.
 FileId id_of(const std::string& name);
 
@@ -54,7 +57,8 @@ std::FILE* create_new(const std::string& name, bool text, unsigned permissions, 
 bool keep(std::FILE* file, std::string& reason);
 
 // Gives the file `from` the name `to`, replacing a file of that name
-// (rename_over) or failing when one stands there (rename_new).
+// (rename_over) or failing when one stands there (rename_new). On failure
+// `from` keeps its name and `to` is as it was.
 bool rename_over(const std::string& from, const std::string& to, std::string& reason);
 bool rename_new(const std::string& from, const std::string& to, std::string& reason);
 
@@ -63,6 +67,10 @@ bool rename_new(const std::string& from, const std::string& to, std::string& rea
 bool remove_file(const std::string& name, std::string& reason);
 
 bool is_folder(const std::string& name);
+
+// Whether `name` names a plain file on a disk, not a pipe, a device or a
+// folder; found without opening it, which would take a pipe's bytes.
+bool is_plain_file(const std::string& name);
 
 // Removes the file `name` from a signal handler: only calls that are safe
 // there.
@@ -86,6 +94,28 @@ class HeldInterruptions {
  private:
 #ifndef _WIN32
   sigset_t saved_;
+#endif
+};
+
+// While one of these lives, this process holds the lock of the folder
+// `folder` ("" for the current one), for which every run waits before it
+// writes a name's outputs there: two runs that would write the same files
+// take turns, however each spells the folder. The lock names an existing
+// folder and is let go when the process ends, however it ends, so nothing
+// stays behind. Where the system cannot lock the folder (no such folder,
+// a file system without locks), the run goes on without it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;
+#else
+  int folder_ = -1;
 #endif
 };
 

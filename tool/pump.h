@@ -11,9 +11,7 @@
 #include "codec_state.h"
 
 // mivo_encode_buffer, mivo_encode_buffer_best or mivo_decode_buffer.
-using BufferCall = CodecResult (*)(CodecState* state, std::uint8_t* out, std::uint32_t out_cap,
-                                   const std::uint8_t* in, std::uint32_t len,
-                                   std::uint32_t* written);
+using BufferCall = mivo_buffer_call;
 
 enum class PumpError { none, read, write };
 

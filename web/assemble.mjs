@@ -50,11 +50,30 @@ if (manifest.version !== version) {
 const core = read("lib/core.js");
 const wasm = readFileSync(wasmPath);
 
+// The package's exports are the names of the calls core.js binds, its one
+// list of them; the type declarations must declare each, and no other.
+const mivoInstantiate = new Function(`${core}\nreturn mivoInstantiate;`)();
+const names = Object.keys((await mivoInstantiate(wasm)).api);
+const types = read("index.d.ts");
+const declared = [...types.matchAll(/^export (?:function|const) (\w+)/gm)].map((m) => m[1]);
+const missing = names.filter((name) => !declared.includes(name));
+const extra = declared.filter((name) => !names.includes(name));
+if (missing.length > 0 || extra.length > 0) {
+  fail(`index.d.ts declares ${extra.join(", ") || "nothing"} beyond core.js's calls and misses ${missing.join(", ") || "none"}`);
+}
+
 mkdirSync(site, { recursive: true });
 for (const file of ["index.html", "page.js", "style.css"]) {
   copyFileSync(join(here, "page", file), join(site, file));
 }
-writeFileSync(join(site, "mivo.js"), `(() => {\n${core}\n${read("lib/page-tail.js")}})();\n`);
+// The calls and the worker's body, each a function whose text also makes
+// the worker's script.
+writeFileSync(
+  join(site, "mivo.js"),
+  `(() => {\nfunction mivoCore() {\n${core}\nreturn mivoInstantiate;\n}\n` +
+    `function mivoWorker(mivoInstantiate) {\n${read("lib/worker.js")}}\n` +
+    `${read("lib/page-tail.js")}})();\n`,
+);
 writeFileSync(join(site, "mivo-wasm.js"), `globalThis.mivoWasm = "${wasm.toString("base64")}";\n`);
 writeFileSync(
   join(site, "footprint.js"),
@@ -63,9 +82,17 @@ writeFileSync(
 );
 
 mkdirSync(pkg, { recursive: true });
-writeFileSync(join(pkg, "index.js"), `${core}\n${read("lib/module-tail.js")}`);
+writeFileSync(
+  join(pkg, "index.js"),
+  `${core}\n${read("lib/module-tail.js")}export const { ${names.join(", ")} } = mivo;\n`,
+);
 copyFileSync(wasmPath, join(pkg, "mivo.wasm"));
-copyFileSync(join(here, "index.d.ts"), join(pkg, "index.d.ts"));
+writeFileSync(
+  join(pkg, "index.d.ts"),
+  `${types}\n/** Every call above, as one object. */\ndeclare const mivo: {\n` +
+    names.map((name) => `  readonly ${name}: typeof ${name};\n`).join("") +
+    `};\nexport default mivo;\n`,
+);
 copyFileSync(join(here, "README.md"), join(pkg, "README.md"));
 copyFileSync(join(here, "..", "LICENSE"), join(pkg, "LICENSE"));
 // What a consumer installs needs none of the tests' tools.

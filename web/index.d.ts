@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: MIT
 // mivo on Uint8Arrays: the same bytes as the mivo tool writes, from the same C code.
+//
+// Every argument is checked: a value of the wrong type, or an option a call
+// does not take, throws a TypeError; a value the tool refuses (a name that
+// cannot name an array, an unknown layout, a threshold outside 0 to 255,
+// an option without the option it needs) throws a RangeError whose message
+// is the tool's line ("mivo: ..."), from the tool's own rules compiled into
+// the module. A picture that cannot be converted throws an Error.
 
 /** Options of the encoder. */
 export interface EncodeOptions {
@@ -28,7 +35,7 @@ export function pieces(input: Uint8Array, options: EncodeOptions & { piece: numb
 /** The piece of a band of `rows` rows of a width x height picture in the layout, as `mivo --band` gives it. Throws a RangeError with the tool's reason for a band whose bytes are no multiple of 8. */
 export function bandPiece(layout: string, width: number, height: number, rows: number): number;
 
-/** The bytes `stream` decodes to; `size`, the length expected, spares a second pass when it is right or more. */
+/** The bytes `stream` decodes to, in a buffer of exactly their length, which a first pass over the stream finds; `size` (0 to 4294967294), the length expected, is tried first instead, which spares that pass when it is right. */
 export function decode(stream: Uint8Array, options?: { size?: number }): Uint8Array;
 
 /** NAME.txt of `stream`: a comment line with its size, then `0x..,` sixteen to a line. */
@@ -38,7 +45,7 @@ export function listing(stream: Uint8Array): string;
 export interface HeaderOptions {
   /** The array's name, one that isArrayName accepts. */
   array: string;
-  /** The bytes the stream decodes to; decoded when not given. */
+  /** The bytes the stream decodes to, 0 to 4294967295; decoded when not given. */
   decodedSize?: number;
   /** For a converted picture, what its header also says: its size, layout and options. */
   picture?: PictureOptions & { layout: string; width: number; height: number };
@@ -46,13 +53,13 @@ export interface HeaderOptions {
   pieces?: Pieces;
 }
 
-/** NAME.h of `stream`. Throws for an `array` that cannot name an array. */
+/** NAME.h of `stream`. Throws a RangeError, with the tool's line, for an `array` that cannot name an array or picture options the tool refuses. */
 export function header(stream: Uint8Array, options: HeaderOptions): string;
 
 /** The array's name the tool gives the file `fileName` (a path is allowed). */
 export function arrayName(fileName: string): string;
 
-/** Whether `name` may name the array, as `--name` requires: a header with it compiles in C and C++ after any standard C header. */
+/** Whether `name` may name the array, as `--name` requires: a header with it compiles in C and C++ after any standard C header. Every character counts, a NUL too. */
 export function isArrayName(name: string): boolean;
 
 /** The picture stage's layouts, by their names on the command line: "mono-rows", "mono-xbm", "mono-pages", "gray4", "rgb565", "rgb565be", "rgb332". */
@@ -78,16 +85,16 @@ export interface Picture {
   height: number;
 }
 
-/** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws for a file that is no such picture, is damaged or too large, or options the layout does not take. */
+/** The bytes a display takes for a PNG, BMP, GIF or JPEG file, as `--image=LAYOUT` converts it. Throws an Error for a file that is no such picture, is damaged or too large, and a RangeError with the tool's line for options the layout does not take. */
 export function image(file: Uint8Array, options: PictureOptions & { layout: string }): Picture;
 
 /** The pixels of a PNG, BMP, GIF or JPEG file as 8-bit RGBA, rows top to bottom, as the picture stage reads them. */
 export function pixels(file: Uint8Array): { rgba: Uint8ClampedArray; width: number; height: number };
 
-/** The bytes a width x height picture takes in the layout. */
+/** The bytes a width x height picture takes in the layout; each side 0 to maxSide (a RangeError otherwise). */
 export function convertedSize(layout: string, width: number, height: number): number;
 
-/** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws when the bytes are not the layout's size for width x height. */
+/** What a display shows for `bytes` of a picture in a layout, as 8-bit RGBA rows top to bottom (an ImageData's data): what --preview draws. Throws an Error when the bytes are not the layout's size for width x height. */
 export function draw(
   bytes: Uint8Array,
   options: { layout: string; width: number; height: number },
@@ -137,27 +144,8 @@ export interface Packed {
   offsets?: Uint32Array;
 }
 
-/** Packs the bytes of a file as `mivo --header` packs it. */
+/** Packs the bytes of a file as `mivo --header` packs it. Options the tool refuses together (`threshold` without `image`, `dither` with a layout that takes none) throw a RangeError with the tool's line. */
 export function pack(file: Uint8Array, options?: PackOptions): Packed;
 
-declare const mivo: {
-  encode: typeof encode;
-  pieces: typeof pieces;
-  bandPiece: typeof bandPiece;
-  decode: typeof decode;
-  listing: typeof listing;
-  header: typeof header;
-  arrayName: typeof arrayName;
-  isArrayName: typeof isArrayName;
-  refusalOf: typeof refusalOf;
-  layouts: typeof layouts;
-  layoutTakes: typeof layoutTakes;
-  image: typeof image;
-  pixels: typeof pixels;
-  convertedSize: typeof convertedSize;
-  draw: typeof draw;
-  maxSide: number;
-  maxPixels: number;
-  pack: typeof pack;
-};
-export default mivo;
+/** The tool's line that refuses `mivo --header` with these options for `files` files (1 when not given), such as "mivo: --name names the array of one NAME"; "" when it takes them. */
+export function optionsRefusal(options: PackOptions, files?: number): string;

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The calls that the page and the npm package make into WebAssembly: the
 // codec over a whole buffer, the tool's own listing and header writers and
-// the picture stage, so that the browser writes the very bytes the tool
-// writes. Each call
-// leaves its output in one result buffer, which the caller copies out
-// before its next call; JavaScript is single-threaded, so one is enough.
+// the picture stage, and the tool's reading of its options, so that the
+// browser writes the very bytes the tool writes and refuses what it
+// refuses. Each call leaves its output in one result buffer, which the
+// caller copies out before its next call; a module runs on one thread, so
+// one is enough. The calls marked MIVO_WEB_CALL are the module's exports,
+// and no other list names them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "decoder.h"
 #include "encoder.h"
 #include "header.h"
 #include "image.h"
 #include "listing.h"
+
+// Emscripten exports every function kept as used (its own
+// EMSCRIPTEN_KEEPALIVE is this attribute).
+#define MIVO_WEB_CALL __attribute__((used))
 
 namespace {
 
@@ -51,18 +59,20 @@ extern "C" {
 
 // Room for n bytes of input, freed with mivo_web_free; null when memory is
 // exhausted.
-void* mivo_web_alloc(std::uint32_t n) { return std::malloc(n == 0 ? 1 : n); }
+MIVO_WEB_CALL void* mivo_web_alloc(std::uint32_t n) { return std::malloc(n == 0 ? 1 : n); }
 
-void mivo_web_free(void* p) { std::free(p); }
+MIVO_WEB_CALL void mivo_web_free(void* p) { std::free(p); }
 
-const char* mivo_web_result() { return result.data(); }
+MIVO_WEB_CALL const char* mivo_web_result() { return result.data(); }
 
-std::uint32_t mivo_web_result_size() { return static_cast<std::uint32_t>(result.size()); }
+MIVO_WEB_CALL std::uint32_t mivo_web_result_size() {
+  return static_cast<std::uint32_t>(result.size());
+}
 
 // The stream of in[0..n) into the result, the parse of encode_step_best
 // when `best` is non-zero; 0 when the input is too long for one stream or
 // memory is exhausted.
-int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
+MIVO_WEB_CALL int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
   if (n > MIVO_ENCODE_MAX_INPUT) {
     return 0;
   }
@@ -79,8 +89,8 @@ int mivo_web_encode(const std::uint8_t* in, std::uint32_t n, int best) {
 // `band_rows` rows when that is not 0 (--band, which gave the piece), whose
 // offsets mivo_web_offset gives and the header calls write; 0 for a piece
 // of no multiple of 8.
-int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n, std::uint32_t piece,
-                           std::uint32_t band_rows, int best) {
+MIVO_WEB_CALL int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n,
+                                         std::uint32_t piece, std::uint32_t band_rows, int best) {
   if (n > MIVO_ENCODE_MAX_INPUT || piece == 0 || piece % 8 != 0) {
     return 0;
   }
@@ -97,15 +107,15 @@ int mivo_web_encode_pieces(const std::uint8_t* in, std::uint32_t n, std::uint32_
 
 // Offset k of those pieces, the stream's size after the last; k from 0 to
 // the pieces' number.
-std::uint32_t mivo_web_offset(std::uint32_t k) {
+MIVO_WEB_CALL std::uint32_t mivo_web_offset(std::uint32_t k) {
   return k < pieces.offsets.size() ? pieces.offsets[k] : 0;
 }
 
 // The pieces the next header calls write: `count` offsets at offsets[0..),
 // pieces of `size` bytes from bands of `band_rows` rows (0 for none); none
 // when `size` is 0.
-void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count, std::uint32_t size,
-                         std::uint32_t band_rows) {
+MIVO_WEB_CALL void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count,
+                                       std::uint32_t size, std::uint32_t band_rows) {
   pieces = {};
   if (size != 0) {
     pieces.size = size;
@@ -114,15 +124,15 @@ void mivo_web_set_pieces(const std::uint32_t* offsets, std::uint32_t count, std:
   }
 }
 
-std::uint32_t mivo_web_pieces() {
+MIVO_WEB_CALL std::uint32_t mivo_web_pieces() {
   return static_cast<std::uint32_t>(pieces.offsets.empty() ? 0 : pieces.offsets.size() - 1);
 }
 
 // The piece of a band of `rows` rows (--band) of a width x height picture
 // in the layout; 0 with the reason into the result when its bytes are no
 // multiple of 8.
-std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t rows) {
+MIVO_WEB_CALL std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width,
+                                                std::uint32_t height, std::uint32_t rows) {
   result = rows == 0 ? "a band has at least one row"
                      : image::band_refusal(layout_at(layout), width, rows);
   return result.empty() ? image::band_piece(layout_at(layout), width, rows,
@@ -130,35 +140,43 @@ std::uint32_t mivo_web_band_piece(std::uint32_t layout, std::uint32_t width, std
                         : 0;
 }
 
-// What stream[0..n) decodes to into the result, in one pass when it is at
-// most `expected` bytes (a second one finds the length otherwise); 0 when
-// the stream is too long to decode in one piece.
-int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n, std::uint32_t expected) {
-  result.resize(expected);
-  std::uint32_t size = mivo_decode(stream, n, result_bytes(), expected);
-  if (size == MIVO_DECODE_TOO_LONG) {
+// What stream[0..n) decodes to into the result, 0 when the stream is too
+// long to decode in one piece. The result is sized from the stream itself
+// (a first pass finds the length) unless `expected` is below
+// MIVO_DECODE_TOO_LONG: that many bytes, at most the most the stream can
+// decode to, are tried first, and a second pass follows when they fall
+// short.
+MIVO_WEB_CALL int mivo_web_decode(const std::uint8_t* stream, std::uint32_t n,
+                                  std::uint32_t expected) {
+  if (n > MIVO_DECODE_MAX_INPUT) {
     return 0;
   }
-  if (size > expected) {
-    result.resize(size);
-    size = mivo_decode(stream, n, result_bytes(), size);
-  }
+  const std::uint32_t most = 8 * n;
+  const std::uint32_t size = expected < MIVO_DECODE_TOO_LONG ? (expected < most ? expected : most)
+                                                             : mivo_decode(stream, n, nullptr, 0);
   result.resize(size);
+  const std::uint32_t decoded = mivo_decode(stream, n, result_bytes(), size);
+  if (decoded > size) {
+    result.resize(decoded);
+    mivo_decode(stream, n, result_bytes(), decoded);
+  }
+  result.resize(decoded);
   return 1;
 }
 
 // NAME.txt of stream[0..n) into the result.
-void mivo_web_listing(const std::uint8_t* stream, std::uint32_t n) {
+MIVO_WEB_CALL void mivo_web_listing(const std::uint8_t* stream, std::uint32_t n) {
   result = listing_text(stream, n);
 }
 
 // NAME.h of stream[0..n), which decodes to `decoded_size` bytes, with the
-// array `array` (a null-terminated name that mivo_web_refuse_name accepts),
-// into the result.
-void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t decoded_size,
-                     const char* array) {
+// array array[0..array_n) (a name that refusal_of accepts), into the
+// result.
+MIVO_WEB_CALL void mivo_web_header(const std::uint8_t* stream, std::uint32_t n,
+                                   std::uint32_t decoded_size, const char* array,
+                                   std::uint32_t array_n) {
   HeaderOptions options;
-  options.array = array;
+  options.array.assign(array, array_n);
   options.decoded_size = decoded_size;
   options.pieces = pieces;
   result = header_text(options, stream, n);
@@ -167,33 +185,48 @@ void mivo_web_header(const std::uint8_t* stream, std::uint32_t n, std::uint32_t 
 // The same for the stream of a width x height picture converted with the
 // options of mivo_web_convert, whose header also gives its size and
 // layout.
-void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
-                             std::uint32_t decoded_size, const char* array, std::uint32_t width,
-                             std::uint32_t height, std::uint32_t layout, int threshold, int invert,
-                             int dither) {
+MIVO_WEB_CALL void mivo_web_picture_header(const std::uint8_t* stream, std::uint32_t n,
+                                           std::uint32_t decoded_size, const char* array,
+                                           std::uint32_t array_n, std::uint32_t width,
+                                           std::uint32_t height, std::uint32_t layout,
+                                           int threshold, int invert, int dither) {
   HeaderOptions options;
-  options.array = array;
+  options.array.assign(array, array_n);
   options.decoded_size = decoded_size;
-  options.extra_lines =
-      image::header_lines(array, width, height, picture_options(layout, threshold, invert, dither));
+  options.extra_lines = image::header_lines(options.array, width, height,
+                                            picture_options(layout, threshold, invert, dither));
   options.pieces = pieces;
   result = header_text(options, stream, n);
 }
 
-// The array's name the tool gives the file `name` into the result.
-void mivo_web_array_name(const char* name) { result = array_name_for(name); }
+// The array's name the tool gives the file name[0..n) into the result.
+MIVO_WEB_CALL void mivo_web_array_name(const char* name, std::uint32_t n) {
+  result = array_name_for(std::string(name, n));
+}
 
-// Into the result, the tool's line that refuses `name` for --name, or
-// nothing when it may name the array.
-void mivo_web_refuse_name(const char* name) {
-  const std::string refusal = refusal_of(name);
-  result =
-      refusal.empty() ? "" : "mivo: '" + std::string(name) + "' cannot name the array: " + refusal;
+// Into the result, the line (without its line end) with which the tool
+// refuses the command line args[0..n), or nothing when it takes it. Each
+// argument is its length as four bytes, least significant first, then its
+// bytes; the program's name is not among them.
+MIVO_WEB_CALL void mivo_web_refuse_options(const std::uint8_t* args, std::uint32_t n) {
+  std::vector<Argument> arguments;
+  for (std::uint32_t at = 0; n - at >= 4;) {
+    const std::uint32_t size = args[at] | args[at + 1] << 8 | args[at + 2] << 16 |
+                               static_cast<std::uint32_t>(args[at + 3]) << 24;
+    at += 4;
+    const std::uint32_t taken = size < n - at ? size : n - at;
+    arguments.push_back({std::string(reinterpret_cast<const char*>(args + at), taken)});
+    at += taken;
+  }
+  result = read_command_line(arguments).error;
+  if (!result.empty() && result.back() == '\n') {
+    result.pop_back();
+  }
 }
 
 // Into the result, the name of the layout with the index `layout`; 0 past
 // the last one.
-int mivo_web_layout_name(std::uint32_t layout) {
+MIVO_WEB_CALL int mivo_web_layout_name(std::uint32_t layout) {
   if (layout >= sizeof image::kLayouts / sizeof image::kLayouts[0]) {
     return 0;
   }
@@ -203,14 +236,14 @@ int mivo_web_layout_name(std::uint32_t layout) {
 
 // What the layout with the index `layout` takes besides --invert: 1 for
 // --threshold (a one-bit layout), plus 2 for --dither.
-int mivo_web_layout_takes(std::uint32_t layout) {
+MIVO_WEB_CALL int mivo_web_layout_takes(std::uint32_t layout) {
   return (image::is_mono(layout_at(layout)) ? 1 : 0) +
          (image::can_dither(layout_at(layout)) ? 2 : 0);
 }
 
 // The bytes a width x height picture takes in the layout.
-std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
-                                      std::uint32_t height) {
+MIVO_WEB_CALL std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
+                                                    std::uint32_t height) {
   return static_cast<std::uint32_t>(image::converted_size(layout_at(layout), width, height));
 }
 
@@ -218,8 +251,8 @@ std::uint32_t mivo_web_converted_size(std::uint32_t layout, std::uint32_t width,
 // --invert and --dither convert it, into the result, its size into
 // mivo_web_picture_width and _height; the error's number, 0 for none,
 // whose line mivo_web_image_message gives.
-int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout, int threshold,
-                     int invert, int dither) {
+MIVO_WEB_CALL int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t layout,
+                                   int threshold, int invert, int dither) {
   const image::Converted converted =
       image::convert(file, n, picture_options(layout, threshold, invert, dither));
   picture_width = converted.width;
@@ -231,7 +264,7 @@ int mivo_web_convert(const std::uint8_t* file, std::uint32_t n, std::uint32_t la
 // The pixels of the picture file file[0..n) as 8-bit RGBA into the
 // result, its size into mivo_web_picture_width and _height; the error's
 // number, 0 for none.
-int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
+MIVO_WEB_CALL int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
   image::Pixels pixels;
   const image::Error error = image::decode(file, n, pixels);
   picture_width = pixels.width;
@@ -242,8 +275,8 @@ int mivo_web_pixels(const std::uint8_t* file, std::uint32_t n) {
 
 // What a display shows for bytes[0..n) of a width x height picture in the
 // layout, as 8-bit RGBA into the result; the error's number, 0 for none.
-int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t width,
-                  std::uint32_t height, std::uint32_t layout) {
+MIVO_WEB_CALL int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t width,
+                                std::uint32_t height, std::uint32_t layout) {
   image::Pixels pixels;
   const image::Error error = image::draw(bytes, n, width, height, layout_at(layout), pixels);
   take(pixels.rgba);
@@ -252,16 +285,18 @@ int mivo_web_draw(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t widt
 
 // The largest side, and the most pixels, of a picture the stage converts
 // or draws.
-std::uint32_t mivo_web_max_side() { return image::kMaxSide; }
+MIVO_WEB_CALL std::uint32_t mivo_web_max_side() { return image::kMaxSide; }
 
-std::uint32_t mivo_web_max_pixels() { return static_cast<std::uint32_t>(image::kMaxPixels); }
+MIVO_WEB_CALL std::uint32_t mivo_web_max_pixels() {
+  return static_cast<std::uint32_t>(image::kMaxPixels);
+}
 
-std::uint32_t mivo_web_picture_width() { return picture_width; }
+MIVO_WEB_CALL std::uint32_t mivo_web_picture_width() { return picture_width; }
 
-std::uint32_t mivo_web_picture_height() { return picture_height; }
+MIVO_WEB_CALL std::uint32_t mivo_web_picture_height() { return picture_height; }
 
 // Into the result, the line of the picture stage's error number `error`.
-void mivo_web_image_message(int error) {
+MIVO_WEB_CALL void mivo_web_image_message(int error) {
   result = image::message(static_cast<image::Error>(error));
 }
 }

@@ -22,7 +22,7 @@ namespace {
 struct Resumable {
   const char* name;
   CodecStep step;
-  BufferCall buffer;
+  mivo_buffer_call buffer;
 };
 
 const Resumable kResumable[] = {
@@ -155,3 +155,47 @@ TEST(Steps, AnswerTheSameWhateverTheOutputByteHeld) {
 }
 
 }  // namespace
+
+// The counter is added to in unsigned arithmetic by every step: a caller
+// that lets it run past INT32_MAX sees it wrap to INT32_MIN and count on
+// from there, never an overflow (which the sanitizer build would stop).
+TEST(Counter, PastInt32MaxWrapsToInt32MinInEveryStep) {
+  const Bytes plain = to_bytes("abcabcabcabcabcabc and some more text to count");
+  const Bytes stream = encode(plain);
+  const struct {
+    const char* name;
+    CodecStep step;
+    const Bytes& input;
+  } steps[] = {
+      {"decode_step", decode_step, stream},
+      {"encode_step", encode_step, plain},
+      {"mivo_encode_step_best", mivo_encode_step_best, plain},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    CodecState state = {};
+    std::int32_t counter = INT32_MAX;
+    std::uint32_t produced = 0;
+    std::uint8_t out = 0;
+    CodecResult r = CODEC_NEED_INPUT;
+    bool ended = false;
+    // The whole input in one piece, then its end; taken bytes counted here
+    // as the protocol defines them.
+    for (int calls = 0; r != CODEC_DONE && calls < 10000; ++calls) {
+      const std::uint8_t* const in = ended ? nullptr : s.input.data();
+      const std::uint32_t len = ended ? 0 : std::uint32_t(s.input.size());
+      r = s.step(&state, &out, in, len, &counter);
+      if (r == CODEC_OUTPUT_FULL) {
+        ++produced;
+      } else if (r == CODEC_NEED_INPUT) {
+        ended = true;
+      }
+    }
+    ASSERT_EQ(r, CODEC_DONE);
+    ASSERT_GT(produced, 1u);
+    // The encoders count the byte they hold at CODEC_DONE as well.
+    const std::uint32_t counted = std::uint32_t(counter) - std::uint32_t(INT32_MAX);
+    EXPECT_EQ(counted, produced + (s.step == decode_step ? 0u : 1u));
+    EXPECT_LT(counter, 0) << "did not wrap";
+  }
+}

@@ -75,8 +75,8 @@ TEST(ChooseCode, EveryFasterSearchReturnsItsCode) {
       ASSERT_EQ(mivo_search_words(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
 #endif
-#if MIVO_FAST_LOOP && MIVO_SSE2
-      ASSERT_EQ(mivo_search_sse2(best, c, &covered, &width), code) << "trial " << trial;
+#if MIVO_FAST_LOOP && MIVO_VECTOR_SEARCH
+      ASSERT_EQ(mivo_search_vector(best, c, &covered, &width), code) << "trial " << trial;
       EXPECT_EQ(covered, MIVO_CODE_RUN(code)) << "trial " << trial;
 #endif
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -103,29 +104,21 @@ TEST(MivoDecodeInPlace, UnpacksEverySampleWithTheHeadersMarginAndNotWithOneByteL
   expect_mostly_wrong(less, 10);
 }
 
-// The files of the folder MIVO_CORPUS names (the Canterbury and Calgary
-// files, say), each whole.
-TEST(MivoDecodeInPlace, UnpacksTheCorpusWithTheHeadersMargin) {
-  const char* const folder = std::getenv("MIVO_CORPUS");
-  if (folder == nullptr) {
+// Real files (samples.h): the folder MIVO_CORPUS names, whole (the
+// Canterbury and Calgary files, say), else a few of the system's. Only a
+// corpus is known to hold streams that one byte less overruns.
+TEST(MivoDecodeInPlace, UnpacksRealFilesWithTheHeadersMargin) {
+  const std::vector<std::pair<std::string, Bytes>> files = real_files();
+  if (files.empty()) {
     GTEST_SKIP() << "no files to read: set MIVO_CORPUS to a folder of sample files";
   }
-  std::vector<std::filesystem::path> names;
-  std::error_code error;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error)) {
-    if (e.is_regular_file()) {
-      names.push_back(e.path());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  ASSERT_FALSE(names.empty()) << folder;
   OneLess less;
-  for (const std::filesystem::path& name : names) {
-    Bytes input;
-    ASSERT_TRUE(read_start(name.string(), SIZE_MAX, input)) << name;
-    check_in_place(encode(input), name.string(), less);
+  for (const auto& [name, input] : files) {
+    check_in_place(encode(input), name, less);
   }
-  expect_mostly_wrong(less, 1);
+  if (std::getenv("MIVO_CORPUS") != nullptr) {
+    expect_mostly_wrong(less, 1);
+  }
 }
 
 // Fuzzed inputs: encoded data of every kind, short and long, and random

@@ -86,41 +86,6 @@ TEST(BestEncoder, ReachesTheShortestParseOfLongInputs) {
   }
 }
 
-// Real files: those of the folder MIVO_CORPUS names (a benchmark corpus,
-// say), whole, else a few texts and programs that a Debian system has, in
-// name order, each cut at 512 KiB so that the search stays quick.
-std::vector<std::pair<std::string, Bytes>> real_files() {
-  namespace fs = std::filesystem;
-  const char* const corpus_folder = std::getenv("MIVO_CORPUS");
-  const bool corpus = corpus_folder != nullptr;
-  std::vector<fs::path> folders;
-  if (corpus) {
-    folders.emplace_back(corpus_folder);
-  } else {
-    folders = {"/usr/share/common-licenses", "/usr/bin"};
-  }
-  std::vector<std::pair<std::string, Bytes>> files;
-  for (const fs::path& folder : folders) {
-    std::error_code error;
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) {
-      std::error_code size_error;
-      if (e.is_regular_file(size_error) && e.file_size(size_error) >= 4096) {
-        names.push_back(e.path());
-      }
-    }
-    std::sort(names.begin(), names.end());
-    const std::size_t most = corpus ? names.size() : 4;
-    for (std::size_t i = 0; i < names.size() && i < most; ++i) {
-      Bytes bytes;
-      if (read_start(names[i].string(), corpus ? SIZE_MAX : 512 << 10, bytes)) {
-        files.emplace_back(names[i].string(), bytes);
-      }
-    }
-  }
-  return files;
-}
-
 TEST(BestEncoder, ReachesTheShortestParseOfRealFiles) {
   const std::vector<std::pair<std::string, Bytes>> files = real_files();
   if (files.empty()) {

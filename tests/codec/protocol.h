@@ -69,10 +69,6 @@ class ProtocolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-using BufferCall = CodecResult (*)(CodecState* state, std::uint8_t* out, std::uint32_t out_cap,
-                                   const std::uint8_t* in, std::uint32_t len,
-                                   std::uint32_t* written);
-
 struct ProtocolRun {
   Bytes output;
   // The steps: the sum of their counts, the bytes still in the output
@@ -210,7 +206,7 @@ inline ProtocolRun run_step(CodecStep step, const Bytes& input, const Sizes& spl
 // Drives a resumable buffer call over `input` cut by `split`, each call
 // with an output buffer of a capacity from `caps` (at least 1); `start` as
 // for run_step.
-inline ProtocolRun run_buffer(BufferCall call, const Bytes& input, const Sizes& split,
+inline ProtocolRun run_buffer(mivo_buffer_call call, const Bytes& input, const Sizes& split,
                               const Sizes& caps, const CodecState* start = nullptr) {
   using namespace protocol_detail;
   ProtocolRun run;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "decoder.h"
@@ -45,6 +46,41 @@ inline bool read_start(const std::string& path, std::size_t most, Bytes& bytes) 
   }
   std::fclose(f);
   return true;
+}
+
+// Real files: those of the folder MIVO_CORPUS names (a benchmark corpus,
+// say), whole, else a few texts and programs that a Debian system has, in
+// name order, each cut at 512 KiB so that the search stays quick.
+inline std::vector<std::pair<std::string, Bytes>> real_files() {
+  namespace fs = std::filesystem;
+  const char* const corpus_folder = std::getenv("MIVO_CORPUS");
+  const bool corpus = corpus_folder != nullptr;
+  std::vector<fs::path> folders;
+  if (corpus) {
+    folders.emplace_back(corpus_folder);
+  } else {
+    folders = {"/usr/share/common-licenses", "/usr/bin"};
+  }
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) {
+      std::error_code size_error;
+      if (e.is_regular_file(size_error) && e.file_size(size_error) >= 4096) {
+        names.push_back(e.path());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    const std::size_t most = corpus ? names.size() : 4;
+    for (std::size_t i = 0; i < names.size() && i < most; ++i) {
+      Bytes bytes;
+      if (read_start(names[i].string(), corpus ? SIZE_MAX : 512 << 10, bytes)) {
+        files.emplace_back(names[i].string(), bytes);
+      }
+    }
+  }
+  return files;
 }
 
 // Inputs of the kinds a firmware build embeds, up to about 100 KB, and the
@@ -119,7 +155,7 @@ using OneShot = std::uint32_t (*)(const std::uint8_t*, std::uint32_t, std::uint8
 struct Encoder {
   const char* name;
   OneShot one_shot;
-  BufferCall resumable;
+  mivo_buffer_call resumable;
   CodecStep step;
 };
 

@@ -28,6 +28,8 @@ inline const StreamVector kStreamVectors[] = {
     {"ShortInputIsAllLiterals", "xyzxyz", "L L L L L L", "f0 e4 d1 83 27 8f 1e", true},
     {"RunOfTwentyFive", std::string(25, 'a'), "L M1,1 M2,2 M4,4 M8,8 M16,8 M16,1",
      "c2 02 46 ce de ff 3f 00", true},
+    {"ShortInputLooksBackItsLengthLessEight", std::string(9, 'a'),
+     "L M1,1 M1,1 M1,1 M1,1 M1,1 M1,1 M1,1 M1,1", nullptr, true},
     {"DistanceEightUnexaminedAtShortEnd", "abcdefghabcd", "L L L L L L L L L L L L", nullptr, true},
     {"TwoMatchesOfFour", "abcdefghabcdabcd", "L L L L L L L L M8,4 M4,4", nullptr, true},
     {"EndsWithMatchOfEight", "abcdefghabcdefgh", "L L L L L L L L M8,8",

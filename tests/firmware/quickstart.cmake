@@ -2,9 +2,10 @@
 # The README's quick start as a user meets it: its ```cmake block (the one
 # with FetchContent_Declare) and the ```c block after it must be
 # examples/quickstart's CMakeLists.txt and main.c, less their licence line;
-# then a copy of that folder, with the GIT_REPOSITORY and GIT_TAG values
-# (everything after the keyword up to a ")", a "#" or the line's end) made
-# this checkout and its HEAD commit, is configured, built and run by the
+# then, left as printed, that folder's configure must stop with the
+# sentence that says what to fill in, before it fetches anything; and a
+# copy of that folder, with the quoted values of mivo_url and mivo_commit
+# made this checkout and its HEAD commit, is configured, built and run by the
 # ```sh block after those, as printed, with MIVO for "<path of mivo>". The
 # commit is what is built, not changes that are not committed. The run must
 # end with status 0 and print the decoded size of splash.bmp. Prints a
@@ -71,6 +72,19 @@ if(NOT sh_block MATCHES "qemu-system-arm")
     "qemu-system-arm:\n${sh_block}")
 endif()
 
+# As printed, the placeholders stop the configure with what to fill in,
+# before any clone is tried.
+file(REMOVE_RECURSE ${STAGE_DIR})
+set(placeholders ${STAGE_DIR}/placeholders)
+file(COPY ${quickstart}/ DESTINATION ${placeholders})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${placeholders} -B ${placeholders}/build
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \t\n]+" " " said "${out}")
+if(rc EQUAL 0 OR NOT said MATCHES "Fill in mivo_url and mivo_commit at the top of CMakeLists.txt"
+   OR said MATCHES "Cloning|clone")
+  message(FATAL_ERROR "the quick start left with its placeholders did not stop first with "
+    "what to fill in:\n${out}")
+endif()
 foreach(tool git arm-none-eabi-gcc qemu-system-arm)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
@@ -88,9 +102,10 @@ endif()
 file(REMOVE_RECURSE ${STAGE_DIR})
 file(COPY ${quickstart} DESTINATION ${STAGE_DIR})
 set(project ${STAGE_DIR}/quickstart)
-string(REGEX REPLACE "GIT_REPOSITORY[ \t]+[^)#\n]+" "GIT_REPOSITORY file://${MIVO_SOURCE_DIR} "
+string(REGEX REPLACE "set\\(mivo_url +\"[^\"]*\"\\)" "set(mivo_url \"file://${MIVO_SOURCE_DIR}\")"
   cmake_block "${cmake_block}")
-string(REGEX REPLACE "GIT_TAG[ \t]+[^)#\n]+" "GIT_TAG ${commit} " cmake_block "${cmake_block}")
+string(REGEX REPLACE "set\\(mivo_commit +\"[^\"]*\"\\)" "set(mivo_commit \"${commit}\")"
+  cmake_block "${cmake_block}")
 file(WRITE ${project}/CMakeLists.txt "${cmake_block}")
 string(REPLACE "<path of mivo>" "${MIVO}" commands "${sh_block}")
 message("The README's quick start, pointed at this checkout:\n${cmake_block}\n${commands}")

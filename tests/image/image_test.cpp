@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile.h"
 #include "image.h"
 
 namespace {
@@ -414,6 +415,134 @@ TEST(ImageInput, EveryRefusedFileGivesItsErrorAndNoBytes) {
   EXPECT_EQ(img::convert(nullptr, 0, img::Options{}).error, img::Error::not_an_image);
   const Bytes bare{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   EXPECT_EQ(img::convert(bare.data(), bare.size(), img::Options{}).error, img::Error::damaged);
+}
+
+// Every file cut short at any byte, its signature whole or not.
+TEST(ImageInput, EveryCutOfAFileIsRefused) {
+  for (const char* name : {"colour.gif", "two.animated.gif", "colour.rgb8.png",
+                           "sixteen_alpha.palette4_trns.adam7.png", "smooth.baseline.jpg",
+                           "smooth.progressive.jpg", "smooth_gray.gray.jpg"}) {
+    const Bytes file = read_fixture(name);
+    for (std::size_t n = 0; n < file.size(); ++n) {
+      const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(n));
+      img::Pixels p;
+      const img::Error want =
+          img::has_signature(cut.data(), n) ? img::Error::damaged : img::Error::not_an_image;
+      ASSERT_EQ(img::decode(cut.data(), n, p), want) << name << " cut to " << n << " bytes";
+    }
+  }
+}
+
+// A GIF whose first frame's data ends before the pixels its descriptor
+// declares, though no block of it is cut: one row more declared, in the
+// logical screen and in the frame.
+TEST(ImageInput, AGifFrameWithFewerPixelsThanItDeclaresIsDamaged) {
+  Bytes file = read_fixture("colour.gif");
+  ASSERT_EQ(file[8], 11);
+  std::size_t at = 13 + (std::size_t(3) << ((file[10] & 7) + 1));
+  while (file[at] == 0x21) {
+    at += 2;
+    while (file[at] != 0) {
+      at += 1 + file[at];
+    }
+    ++at;
+  }
+  ASSERT_EQ(file[at], 0x2C);
+  ASSERT_EQ(file[at + 7], 11);
+  img::Pixels p;
+  ASSERT_EQ(img::decode(file.data(), file.size(), p), img::Error::none);
+  file[8] = 12;
+  file[at + 7] = 12;
+  EXPECT_EQ(img::decode(file.data(), file.size(), p), img::Error::damaged);
+  EXPECT_TRUE(p.rgba.empty());
+}
+
+// Image data that inflates to more or fewer bytes than the header's rows
+// take (a filter byte and the samples of each row, of each Adam7 pass
+// when interlaced) is damaged, however far past them it would go.
+TEST(ImageInput, APngWhoseDataInflatesToOtherThanItsRowsIsDamaged) {
+  const struct {
+    std::uint32_t side;
+    std::uint8_t interlace;
+    std::uint64_t inflated;
+    std::size_t parts;
+    img::Error want;
+  } cases[] = {
+      // 1 x 1 gray: a filter byte and a sample.
+      {1, 0, 2, 1, img::Error::none},
+      {1, 0, 2, 3, img::Error::none},
+      {1, 0, 1, 1, img::Error::damaged},
+      {1, 0, 3, 1, img::Error::damaged},
+      {1, 0, std::uint64_t(1) << 28, 1, img::Error::damaged},
+      {1, 0, std::uint64_t(1) << 28, 7, img::Error::damaged},
+      // 3 x 3 gray, interlaced: passes 1 and 4 of 1 x 1, 5 of 2 x 1, 6
+      // of 1 x 2 and 7 of 3 x 1, 15 bytes; plain rows would take 12.
+      {3, 1, 15, 1, img::Error::none},
+      {3, 1, 12, 1, img::Error::damaged},
+      {3, 1, 16, 1, img::Error::damaged},
+      {3, 0, 12, 1, img::Error::none},
+  };
+  for (const auto& c : cases) {
+    const Bytes file =
+        hostile::png(c.side, c.side, 8, 0, c.interlace, hostile::zlib_zeros(c.inflated), c.parts);
+    img::Pixels p;
+    EXPECT_EQ(img::decode(file.data(), file.size(), p), c.want)
+        << c.side << " x " << c.side << (c.interlace != 0 ? " interlaced" : "") << ", "
+        << c.inflated << " bytes in " << c.parts << " chunks";
+    if (c.want == img::Error::none) {
+      Bytes black;
+      for (std::uint32_t i = 0; i < c.side * c.side; ++i) {
+        black.insert(black.end(), {0, 0, 0, 255});
+      }
+      EXPECT_EQ(p.rgba, black);
+    }
+  }
+}
+
+// stb decodes every scan of a JPEG over the whole picture. A sequential
+// JPEG carries each component once, a progressive one each coefficient in
+// at most 14 scans; the progressive fixture carries some in 3, so four
+// copies of its scans still decode and five are damaged.
+TEST(ImageInput, AJpegWithMoreScansThanItsCoefficientsTakeIsDamaged) {
+  const hostile::JpegParts progressive =
+      hostile::jpeg_parts(read_fixture("smooth.progressive.jpg"), 0);
+  const hostile::JpegParts baseline = hostile::jpeg_parts(read_fixture("smooth.baseline.jpg"), 0);
+  ASSERT_FALSE(progressive.body.empty());
+  ASSERT_FALSE(baseline.body.empty());
+  const struct {
+    Bytes file;
+    img::Error want;
+    const char* what;
+  } cases[] = {
+      {hostile::jpeg_repeated(progressive, 1, 0), img::Error::none, "the fixture"},
+      {hostile::jpeg_repeated(progressive, 4, 0), img::Error::none, "its scans four times"},
+      {hostile::jpeg_repeated(progressive, 5, 0), img::Error::damaged, "its scans five times"},
+      {hostile::jpeg_repeated(progressive, 1, 11), img::Error::none, "its last scan 12 times"},
+      {hostile::jpeg_repeated(progressive, 1, 12), img::Error::damaged, "its last scan 13 times"},
+      {hostile::jpeg_repeated(baseline, 1, 0), img::Error::none, "the baseline fixture"},
+      {hostile::jpeg_repeated(baseline, 2, 0), img::Error::damaged, "its scan twice"},
+      // A picture of 4096 x 4096 whose last scan comes 30,000 times more.
+      {hostile::jpeg_repeated(hostile::jpeg_parts(read_fixture("smooth.progressive.jpg"), 4096), 1,
+                              30000),
+       img::Error::damaged, "4096 x 4096 with 30,000 scans more"},
+  };
+  for (const auto& c : cases) {
+    img::Pixels p;
+    EXPECT_EQ(img::decode(c.file.data(), c.file.size(), p), c.want) << c.what;
+  }
+}
+
+// The size alone refuses a file over the limit: nothing past the
+// signature is read (the buffer holds no more).
+TEST(ImageInput, AFileLargerThanTheLimitIsRefusedUnread) {
+  const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  img::Pixels p;
+  EXPECT_EQ(img::decode(signature.data(), std::size_t(img::kMaxFileSize) + 1, p),
+            img::Error::file_too_large);
+  EXPECT_STRNE(img::message(img::Error::file_too_large), "");
+  EXPECT_FALSE(img::has_signature(reinterpret_cast<const std::uint8_t*>("NOTANIMAGE"), 10));
+  EXPECT_TRUE(img::has_signature(reinterpret_cast<const std::uint8_t*>("BM"), 2));
+  EXPECT_FALSE(img::has_signature(reinterpret_cast<const std::uint8_t*>("GIF89"), 5));
 }
 
 TEST(ImagePreview, ThePreviewReadsBackAsTheConvertedPicture) {

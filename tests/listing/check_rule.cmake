@@ -5,7 +5,8 @@
 # only a changed input again, or one whose options changed; all of them
 # again when the tool changed; a clear configure error for two inputs of
 # one name, for a picture's options without IMAGE, for a band without IMAGE
-# or beside a piece, and for a missing tool;
+# or beside a piece, for a font's characters without FONT, and for a
+# missing tool; a font's text is an input of it;
 # a pack that fails fails the build.
 # Expects MIVO_SOURCE_DIR, WORK_DIR, GENERATOR and MAKE_PROGRAM.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -64,7 +65,8 @@ set(at "${bin}/listing")
 set(all_runs "${at} -q --best -- a.bin" "${at} -q --best -- b.bin" "${at} -q -- c.bin"
   "${at} -q --header -- d.bin" "${at} -q --name=logo -- e.bin"
   "${at} -q --image=mono-pages --threshold=100 --invert --dither --header -- f.png"
-  "${at} -q --piece=64 --header -- p.bin" "${at} -q --image=rgb565 --band=8 -- b.png")
+  "${at} -q --piece=64 --header -- p.bin" "${at} -q --image=rgb565 --band=8 -- b.png"
+  "${at} -q --font=8px --text=${src}/words.txt -- t.ttf")
 expect_runs("first build" ${all_runs})
 
 include(${bin}/results.cmake)
@@ -72,6 +74,9 @@ if(NOT assets STREQUAL "${at}/a.bin.txt;${at}/b.bin.txt" OR NOT assets_DIR STREQ
    OR NOT plain STREQUAL "${at}/c.bin.txt" OR NOT assets_HEADERS STREQUAL "")
   message(FATAL_ERROR "the rule gave assets=${assets} assets_DIR=${assets_DIR} plain=${plain} "
     "assets_HEADERS=${assets_HEADERS}")
+endif()
+if(NOT fonted_HEADERS STREQUAL "${at}/t.ttf.h")
+  message(FATAL_ERROR "the rule gave the font fonted_HEADERS=${fonted_HEADERS}")
 endif()
 if(NOT headed STREQUAL "${at}/d.bin.txt" OR NOT headed_HEADERS STREQUAL "${at}/d.bin.h"
    OR NOT named_HEADERS STREQUAL "${at}/e.bin.h" OR NOT picture_HEADERS STREQUAL "${at}/f.png.h")
@@ -95,6 +100,10 @@ expect_runs("a build with nothing changed")
 file(APPEND ${src}/more/b.bin "changed\n")
 build(${bin})
 expect_runs("a build after one input changed" "${at} -q --best -- b.bin")
+# A font's text is an input of it.
+file(APPEND ${src}/words.txt "え\n")
+build(${bin})
+expect_runs("a build after a font's text changed" "${at} -q --font=8px --text=${src}/words.txt -- t.ttf")
 
 # New options for one picture: that one again, and only with them.
 configure(${bin} rules -DPICTURE_THRESHOLD=60)
@@ -132,6 +141,10 @@ endif()
 configure(${WORK_DIR}/band-without-image band-without-image)
 if(configured EQUAL 0 OR NOT output MATCHES "BAND counts the rows of a picture, and needs IMAGE")
   message(FATAL_ERROR "BAND without IMAGE was accepted:\n${output}")
+endif()
+configure(${WORK_DIR}/font-options font-options)
+if(configured EQUAL 0 OR NOT output MATCHES "CHARS, TEXT and FONT_RAW need FONT <size>")
+  message(FATAL_ERROR "CHARS without FONT was accepted:\n${output}")
 endif()
 configure(${WORK_DIR}/piece-and-band piece-and-band)
 if(configured EQUAL 0 OR NOT output MATCHES "PIECE and BAND both say the pieces")

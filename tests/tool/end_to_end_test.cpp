@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -745,20 +744,10 @@ TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
       close(fd);
     }
   });
-  Running run(MIVO_BINARY, dir, {"a.bin", "pipe", "c.bin"});
-  // A run that lost the writer waits at the pipe for ever.
-  std::atomic<bool> ended{false};
-  std::thread watchdog([&run, &ended] {
-    for (int i = 0; i < 200 && !ended; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-      kill(run.pid(), SIGKILL);
-    }
-  });
-  const RunResult r = run.wait();
-  ended = true;
-  watchdog.join();
+  // A run that lost the writer would wait at the pipe for ever: CTest's
+  // time limit for these tests ends it, and no clock of this test could
+  // tell such a run from a slow one.
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"a.bin", "pipe", "c.bin"});
   // A writer still waiting for a reader is let go.
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
   writer.join();
@@ -773,6 +762,46 @@ TEST(Tool, APipeAmongTheNamesIsOpenedOnlyInItsTurn) {
                     success_lines(stream.size(), payload.size()) + name_line("c.bin") + kAbc));
   EXPECT_EQ(read_file(pipe + ".enc"), as_text(stream));
   EXPECT_EQ(read_file(pipe + ".dec"), payload);
+}
+#endif
+
+#ifndef _WIN32
+// A stream through a pipe is decoded as it comes: what a listing starts
+// with is looked for only in a plain file, since bytes read from a pipe
+// to look would be lost to the decoding. Even a listing's text, under a
+// listing's name, is decoded then.
+TEST(Tool, AStreamThroughAPipeIsDecodedWithoutALookFirst) {
+  const std::string dir = make_temp_dir();
+  const std::string pipe = dir + "/s.txt";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string listing = listing_of(encode(to_bytes("abcabc")));
+  std::atomic<bool> wrote{false};
+  std::thread writer([&pipe, &listing, &wrote] {
+    // A reader that leaves would end the test with SIGPIPE.
+    sigset_t broken;
+    sigemptyset(&broken);
+    sigaddset(&broken, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &broken, nullptr);
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      wrote = write(fd, listing.data(), listing.size()) == ssize_t(listing.size());
+      close(fd);
+    }
+  });
+  // A run that read the pipe twice would wait at it for ever: CTest's time
+  // limit ends it.
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"-d", "s.txt"});
+  // A writer still waiting for a reader is let go.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (reader >= 0) {
+    close(reader);
+  }
+  EXPECT_TRUE(wrote);
+  const Bytes decoded = decode(to_bytes(listing));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, printed("解凍中: " + size_line(decoded.size())));
+  EXPECT_EQ(read_file(pipe + ".dec"), as_text(decoded));
 }
 #endif
 

@@ -73,7 +73,8 @@ std::string grew(const std::string& name, const char* percent) {
 std::string synopsis_lines() {
   return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
          "            [--image=LAYOUT [--threshold=N] [--invert] [--dither] [--preview]\n"
-         "             [--band=ROWS]] [--] NAME...\n"
+         "             [--band=ROWS]]\n"
+         "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
          "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 }
 

@@ -51,5 +51,5 @@ int main(void) {
          (unsigned long)logo_DECODED_SIZE, (unsigned long)splash_bmp_DECODED_SIZE,
          (unsigned long)pieces_bmp_PIECES, (unsigned long)sizeof pieces_bmp_OFFSETS[0],
          (unsigned long)big_bin_PIECES, (unsigned long)sizeof big_bin_OFFSETS[0]);
-  return wrote && offsets ? 0 : 1;
+  return wrote != 0 && offsets != 0 ? 0 : 1;
 }

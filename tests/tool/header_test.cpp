@@ -138,6 +138,41 @@ TEST(Header, AChosenNameMustCompileAfterAnyStandardHeader) {
   }
 }
 
+// The names C17 and C23 add beyond C99, those glibc brings into every C++
+// program, and names whose macros would be a standard one are refused;
+// file names like them get the prefix, and names near them stay free.
+TEST(Header, ANameIsRefusedWhereItOrAMacroOfItMeetsAStandardOrPosixName) {
+  const std::string library = "the standard C headers or a compiler define it";
+  for (const char* name : {"sig_atomic_t",   "noreturn",   "math_errhandling",
+                           "roundeven",      "roundevenf", "fadd",
+                           "f32addf64",      "dsqrtl",     "sinf128",
+                           "lgammaf_r",      "gmtime_r",   "femode_t",
+                           "DEC_NAN",        "select",     "NSIG",
+                           "CLOCK_REALTIME", "BIG_ENDIAN", "pthread_t",
+                           "REG_RIP",        "SA_RESTART", "std",
+                           "getpid",         "optarg"}) {
+    EXPECT_EQ(refusal_of(name), library) << name;
+  }
+  const struct {
+    const char* name;
+    const char* macro;
+  } derived[] = {{"INT8", "INT8_WIDTH"},           {"CHAR", "CHAR_WIDTH"},
+                 {"UINT", "UINT_WIDTH"},           {"LONG", "LONG_WIDTH"},
+                 {"SIZE", "SIZE_WIDTH"},           {"UINTPTR", "UINTPTR_WIDTH"},
+                 {"INT_FAST8", "INT_FAST8_WIDTH"}, {"WINT", "WINT_WIDTH"}};
+  for (const auto& d : derived) {
+    EXPECT_EQ(refusal_of(d.name), "the header would define " + std::string(d.macro) +
+                                      ", which the standard C headers define")
+        << d.name;
+    EXPECT_EQ(array_name_for(d.name), "asset_" + std::string(d.name));
+  }
+  for (const char* good : {"clock_face", "signature", "selection", "tower", "INT8_icon", "Char",
+                           "size_font", "logo_WIDTH", "getter"}) {
+    EXPECT_EQ(refusal_of(good), "") << good;
+    EXPECT_EQ(array_name_for(good), good);
+  }
+}
+
 // The header is its start, the listing's entries and its end: sizes,
 // the in-place margin (here the byte by which the stream is longer than
 // its output) and extra lines as given, an empty stream an array of one
@@ -163,6 +198,33 @@ TEST(Header, WholeTextOfAStream) {
             std::string::npos)
       << empty;
   EXPECT_NE(empty.find("#define logo_SIZE 0u\n"), std::string::npos) << empty;
+}
+
+// Headers the tool writes, a picture's too, with either line end; and none
+// that differs from one in its first two lines.
+TEST(Header, IsRecognisedOnlyAsTheToolWritesIt) {
+  const std::uint8_t abc[] = {0x00, 0x30, 0xb0, 0x98};
+  const std::string plain = header_text({"a_bin", 3, {}, {}}, abc, 4);
+  const std::string picture =
+      header_text({"splash_png", 1024, {"#define splash_png_WIDTH 128u"}, {}}, abc, 4);
+  std::string crlf;
+  for (const char c : plain) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  for (const std::string& header : {plain, picture, crlf, plain.substr(0, 80)}) {
+    EXPECT_TRUE(starts_as_header(header)) << header;
+  }
+  const auto changed = [&plain](const std::string& from, const std::string& to) {
+    std::string text = plain;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  for (const std::string& other :
+       {std::string(), plain.substr(0, 60), changed("MIVO_ASSET_a_bin_H", "MIVO_ASSET_b_bin_H"),
+        changed("4 bytes", "04 bytes"), changed("packed by mivo", "packed by hand"),
+        changed("3 unpacked", "x unpacked"), changed("/* a_bin", "/*a_bin"),
+        changed("#ifndef", "#if !defined")}) {
+    EXPECT_FALSE(starts_as_header(other)) << other;
+  }
 }
 
 }  // namespace

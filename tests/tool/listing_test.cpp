@@ -49,4 +49,28 @@ TEST(Listing, WholeTextOfAStream) {
   EXPECT_EQ(listing_text(nullptr, 0), "/* 0byte(0.0KB) */\n");
 }
 
+// The listings the tool writes, with either line end, and none of the
+// texts a stream might start with that differ from one by a character.
+TEST(Listing, IsRecognisedOnlyAsTheToolWritesIt) {
+  const std::uint8_t abc[] = {0x00, 0x30, 0xb0, 0x98};
+  const std::string four = listing_text(abc, 4);
+  std::string crlf;
+  for (const char c : four) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  for (const std::string& listing : {four, crlf, four.substr(0, 25), listing_text(abc, 0)}) {
+    EXPECT_TRUE(starts_as_listing(listing)) << listing;
+  }
+  for (const std::string& other :
+       {std::string(), std::string("/* 4byte(0.0KB) */"), std::string("/* 4byte(0.0KB) */\n"),
+        std::string("/* 4byte(0.1KB) */\n0x00,"), std::string("/* 04byte(0.0KB) */\n0x00,"),
+        std::string("/* 4byte(0.0KB) */\n0X00,"), std::string("/* 4byte(0.0KB) */\n0x0g,"),
+        std::string("/* 4byte(0.0KB) */ \n0x00,"), std::string("/* 0byte(0.0KB) */\n0x00,"),
+        std::string("/*4byte(0.0KB) */\n0x00,"),
+        std::string("/* 99999999999999999999byte(0.0KB) */\n0x00,"),
+        std::string("\x00\x30\xb0\x98", 4)}) {
+    EXPECT_FALSE(starts_as_listing(other)) << other;
+  }
+}
+
 }  // namespace

@@ -23,6 +23,8 @@ const std::string kFolder = "/";
 const std::string kAbcStream = as_text(encode(to_bytes("abc")));
 const std::string kAbcListing = listing_of(encode(to_bytes("abc")));
 const std::string kAbcGrew = "33.3";
+const std::string kAbcHeader =
+    text_mode(header_text({"a_bin", 3, {}, {}}, encode(to_bytes("abc")).data(), 4));
 
 // The three files that packing "abc" makes from `base`.
 Files packed_abc(const std::string& base) {
@@ -213,6 +215,27 @@ const OptionRun kRuns[] = {
      "圧縮中: 入力ファイルが開けません\n",
      "mivo: -missing: No such file or directory\n",
      {{"out/", ""}}},
+    // Both names would write out/logo.png.*: the second is refused before
+    // it writes anything, and the first's files stay.
+    {"ANameWhoseOutputsAnEarlierNameMadeIsRefused",
+     {"-O", "out", "a/logo.png", "b/logo.png"},
+     {{"out/", ""}, {"a/", ""}, {"a/logo.png", "abc"}, {"b/", ""}, {"b/logo.png", "abcd"}},
+     1,
+     name_line("a/logo.png") + success_lines(4, 3) + name_line("b/logo.png") +
+         "圧縮中: 出力ファイルが開けません\n",
+     grew("a/logo.png", kAbcGrew.c_str()) +
+         "mivo: out/logo.png.enc: already made from a/logo.png in this run\n",
+     with({{"out/", ""}, {"a/", ""}, {"a/logo.png", "abc"}, {"b/", ""}, {"b/logo.png", "abcd"}},
+          packed_abc("out/logo.png"))},
+    // Another spelling of the same file packs it again, as the same name
+    // given twice does.
+    {"OneFileUnderTwoSpellingsIsPackedTwice",
+     {"-q", "a.bin", "./a.bin"},
+     kAbcIn,
+     0,
+     "",
+     "",
+     with(kAbcIn, packed_abc("a.bin"))},
     {"OutputFolderMustExist",
      {"-O", "none", "a.bin"},
      {{"a.bin", "abc"}},
@@ -244,6 +267,31 @@ const OptionRun kRuns[] = {
       {"a.bin.dec", std::string(24, 'a')},
       {"a.bin.enc", as_text(encode(Bytes(24, 'a')))},
       {"a.bin.txt", listing_of(encode(Bytes(24, 'a')))}}},
+    // A listing or a header given to -d is the tool's own text, not a
+    // stream: refused, unless -f asks for it to be decoded as one.
+    {"DecodingAListingIsRefused",
+     {"-d", "a.bin.txt"},
+     {{"a.bin.txt", kAbcListing}},
+     1,
+     "解凍中: 圧縮ファイルが開けません\n",
+     "mivo: a.bin.txt: a listing that mivo wrote, not a stream (decode the .enc it was made "
+     "from, or give -f to decode it as one)\n",
+     {{"a.bin.txt", kAbcListing}}},
+    {"DecodingAHeaderIsRefused",
+     {"-q", "-d", "sub/a.bin.h"},
+     {{"sub/", ""}, {"sub/a.bin.h", kAbcHeader}},
+     1,
+     "解凍中: 圧縮ファイルが開けません\n",
+     "mivo: sub/a.bin.h: a header that mivo wrote, not a stream (decode the .enc it was made "
+     "from, or give -f to decode it as one)\n",
+     {{"sub/", ""}, {"sub/a.bin.h", kAbcHeader}}},
+    {"ForceDecodesAListingAsAStream",
+     {"-d", "-f", "a.bin.txt"},
+     {{"a.bin.txt", kAbcListing}},
+     0,
+     "解凍中: " + size_line(decode(to_bytes(kAbcListing)).size()),
+     "",
+     {{"a.bin.txt", kAbcListing}, {"a.bin.txt.dec", as_text(decode(to_bytes(kAbcListing)))}}},
 };
 
 class OptionRunTest : public testing::TestWithParam<OptionRun> {};

@@ -6,11 +6,27 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#endif
+
 #include "drive.h"
 #include "encoder.h"
 #include "expected_output.h"
 #include "image.h"
 #include "inplace.h"
+#include "report.h"
 #include "run_binary.h"
 
 namespace {
@@ -205,6 +221,124 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
   }
 }
 
+#ifndef _WIN32
+// A run of --image on a FIFO that a writer holds open: it hands over
+// `start`, then, when `endless`, zeros until the reader leaves, and closes
+// its end only once the run has ended. A run that waits for the end of
+// the input waits for ever; a watchdog ends it.
+struct FedRun {
+  RunResult result;
+  std::uint64_t written = 0;
+};
+
+FedRun run_on_fifo(const std::string& start, bool endless) {
+  const std::string dir = make_temp_dir();
+  const std::string pipe = dir + "/p.png";
+  FedRun fed;
+  if (mkfifo(pipe.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo";
+    return fed;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  std::atomic<std::uint64_t> written{0};
+  std::thread writer([&] {
+    // A reader that leaves would end the test with SIGPIPE.
+    sigset_t broken;
+    sigemptyset(&broken);
+    sigaddset(&broken, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &broken, nullptr);
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    if (fd < 0) {
+      return;
+    }
+    if (write(fd, start.data(), start.size()) == ssize_t(start.size())) {
+      written += start.size();
+      const std::vector<char> zeros(std::size_t(1) << 16, 0);
+      ssize_t n = 0;
+      while (endless && (n = write(fd, zeros.data(), zeros.size())) > 0) {
+        written += std::uint64_t(n);
+      }
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return ended; });
+    close(fd);
+  });
+  Running run(MIVO_BINARY, dir, {"--image=mono-rows", "p.png"});
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return ended; })) {
+      kill(run.pid(), SIGKILL);
+    }
+  });
+  fed.result = run.wait();
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  // A writer still waiting for a reader is let go.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (reader >= 0) {
+    close(reader);
+  }
+  fed.written = written;
+  return fed;
+}
+
+// The first bytes of an input tell whether it is a picture before the rest
+// is read, and a picture file is never read past the most it may hold: a
+// regular file's size refuses it unread, a stream one byte past the limit.
+TEST(ToolPicture, AnInputIsJudgedByItsFirstBytesAndItsSize) {
+  const std::string not_an_image = "変換中: 画像ファイルではありません\n";
+  const std::string too_large = "変換中: 画像が大きすぎます\n";
+  const std::string larger = "mivo: p.png: the file is larger than 268435456 bytes";
+  const std::string png_signature = "\x89PNG\r\n\x1a\n";
+  // Sparse files: their size, not their bytes.
+  const struct {
+    std::string start;
+    std::uint64_t size;
+    std::string line;
+    std::string reason;
+  } files[] = {
+      {"NOTANIMAGE", img::kMaxFileSize * 2, not_an_image, "mivo: p.png: not a PNG"},
+      {png_signature, img::kMaxFileSize + 1, too_large, larger},
+  };
+  for (const auto& f : files) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/p.png", f.start);
+    ASSERT_EQ(truncate((dir + "/p.png").c_str(), off_t(f.size)), 0);
+    const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=mono-rows", "p.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, printed(f.line));
+    EXPECT_EQ(r.err.rfind(f.reason, 0), 0u) << r.err;
+    EXPECT_EQ(folder_entries(dir), std::vector<std::string>{"p.png"});
+  }
+  // A device that never ends.
+  const std::string dir = make_temp_dir();
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/p.png").c_str()), 0);
+  const RunResult zero = run_binary(MIVO_BINARY, dir, {"--image=mono-rows", "p.png"});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.out, printed(not_an_image));
+  EXPECT_EQ(folder_entries(dir), std::vector<std::string>{"p.png"});
+  // A stream that is held open after its first bytes, and one that never
+  // ends after a PNG's signature: the reader leaves having taken at most
+  // the limit and one byte, and what the pipe held.
+  const FedRun held = run_on_fifo("NOTANIMAGE", false);
+  EXPECT_EQ(held.result.status, 1);
+  EXPECT_EQ(held.result.out, printed(not_an_image));
+  const FedRun endless = run_on_fifo(png_signature, true);
+  EXPECT_EQ(endless.result.status, 1);
+  EXPECT_EQ(endless.result.out, printed(too_large));
+  EXPECT_EQ(endless.result.err.rfind(larger, 0), 0u) << endless.result.err;
+  EXPECT_GT(endless.written, img::kMaxFileSize);
+  EXPECT_LE(endless.written, img::kMaxFileSize + 1 + (std::uint64_t(1) << 20));
+}
+#endif
+
 // A preview that cannot be written fails the decompression's line, after
 // NAME.dec, from which it is drawn, stands.
 TEST(ToolPicture, APreviewThatCannotBeWrittenFailsTheRun) {
@@ -222,6 +356,28 @@ TEST(ToolPicture, APreviewThatCannotBeWrittenFailsTheRun) {
                            "CSV化: 完了\n解凍中: 出力ファイルが開けません\n"));
   EXPECT_EQ(read_file(dir + "/p.png.dec"), as_text(c.bytes));
   EXPECT_TRUE(is_folder(dir + "/p.png.preview.png"));
+}
+
+// A picture whose converted bytes pack into more: the warning compares the
+// stream with those bytes, which is what it says, not with the file.
+TEST(ToolPicture, AGrowthWarningNamesTheConvertedPicture) {
+  const std::string dir = make_temp_dir();
+  // Pixels of rgb332 with no repeat within the history: the stream is
+  // larger than the 256 bytes they convert into, and smaller than the
+  // PNG file.
+  const Bytes pixels = distinct_bytes(256);
+  Bytes png;
+  ASSERT_EQ(img::preview_png(pixels.data(), pixels.size(), 16, 16, img::Layout::rgb332, png),
+            img::Error::none);
+  write_file(dir + "/noise.png", as_text(png));
+  const RunResult r = run_binary(MIVO_BINARY, dir, {"--image=rgb332", "noise.png"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir + "/noise.png.dec"), as_text(pixels));
+  const std::size_t stream = read_file(dir + "/noise.png.enc").value_or("").size();
+  ASSERT_GT(stream, pixels.size());
+  EXPECT_EQ(r.err, text_mode("mivo: noise.png: warning: the stream is " +
+                             percent_more(stream, pixels.size()) +
+                             "% larger than the converted picture\n"));
 }
 
 }  // namespace

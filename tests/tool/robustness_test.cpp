@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // What a hostile user meets: a run ended by a signal at each rename and
-// close, two runs on one name at once, outputs of a private input, and a
-// console that takes no lines. Only where the system provides the means
-// (POSIX shells, strace).
+// close, two runs on one name at once and the lock that orders them,
+// outputs of a private input, and a console that takes no lines. Only
+// where the system provides the means (POSIX shells, strace).
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstdlib>
@@ -110,9 +115,9 @@ TEST(Robustness, ASignalAtAnyRenameOrCloseLeavesFilesThatBelongTogether) {
   }
 }
 
-// Two runs on one name, one of them --best, raced again and again: each
-// leaves only files of the stream that stands, and when both report
-// success every file stands.
+// Two runs on one name, one of them --best, started together again and
+// again: the second waits for the first, so both succeed and leave every
+// file, all of the stream that stands.
 TEST(Robustness, TwoRunsOnOneNameLeaveOneConsistentSet) {
   const std::string input = random_bytes(100000, 2) + std::string(50000, 'z');
   for (int round = 0; round < 25; ++round) {
@@ -122,18 +127,51 @@ TEST(Robustness, TwoRunsOnOneNameLeaveOneConsistentSet) {
     std::string race = "cd ";
     race.append(quoted(dir)).append(" && { (").append(kTool);
     race.append(" -q --header a >/dev/null 2>&1; echo $? >first) & (").append(kTool);
-    race.append(" -q --best --header a >/dev/null 2>&1; echo $? >second) & wait; }");
+    race.append(" -q --best --header ./a >/dev/null 2>&1; echo $? >second) & wait; }");
     const int status = shell(race);
     ASSERT_EQ(status, 0);
-    expect_a_consistent_set(dir, input);
-    // Both ran, in that folder.
-    ASSERT_TRUE(read_file(dir + "/first") && read_file(dir + "/second"));
-    if (read_file(dir + "/first") == "0\n" && read_file(dir + "/second") == "0\n") {
-      for (const char* name : {"a.enc", "a.txt", "a.h", "a.dec"}) {
-        EXPECT_TRUE(exists(dir + "/" + name)) << name;
-      }
+    EXPECT_EQ(read_file(dir + "/first"), "0\n");
+    EXPECT_EQ(read_file(dir + "/second"), "0\n");
+    for (const char* name : {"a.enc", "a.txt", "a.h", "a.dec"}) {
+      EXPECT_TRUE(exists(dir + "/" + name)) << name;
     }
+    expect_a_consistent_set(dir, input);
   }
+}
+
+// The lock that makes them take turns is the output folder's, however the
+// folder is spelt: while a run is in its compression, held there by an
+// input the test has not finished feeding, the folder cannot be locked
+// under another of its names, and it can be once the run has ended. The
+// lock leaves no file of its own.
+TEST(Robustness, ARunHoldsItsOutputFolderLockedUntilItEnds) {
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(make_folder(dir + "/in") && make_folder(dir + "/out"));
+  const std::string fifo = dir + "/in/a";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Running run(MIVO_BINARY, dir, {"-q", "-O", "out", "in/a"});
+  // Returns once the run has opened its input, which it does with the
+  // lock held.
+  const int feed = open(fifo.c_str(), O_WRONLY);
+  const int folder = open((dir + "/in/../out/.").c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_GE(feed, 0);
+  EXPECT_GE(folder, 0);
+  if (folder >= 0) {
+    EXPECT_NE(flock(folder, LOCK_EX | LOCK_NB), 0) << "the folder is not locked";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+  }
+  if (feed >= 0) {
+    EXPECT_EQ(write(feed, "abcabc", 6), 6);
+    close(feed);
+  }
+  const RunResult r = run.wait();
+  EXPECT_EQ(r.status, 0);
+  if (folder >= 0) {
+    EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the lock outlived the run";
+    close(folder);
+  }
+  EXPECT_EQ(folder_entries(dir + "/out"), (std::vector<std::string>{"a.dec", "a.enc", "a.txt"}));
+  EXPECT_EQ(read_file(dir + "/out/a.dec"), "abcabc");
 }
 
 // Outputs are no more readable than what they are made from.

@@ -26,8 +26,24 @@ namespace {
 
 fs::path native(const std::string& utf8) { return fs::u8path(utf8); }
 
-// Files beside the run's folder that take what the tool prints.
-std::string capture_path(const std::string& dir, const char* stream) { return dir + "." + stream; }
+// Files beside the run's folder that take what the tool prints, named
+// afresh for every run. Wine closes an ended process's handles only some
+// time after a wait for the process has returned, and carries out a
+// removal of a file that is still open when its last handle closes, by
+// the name: a later run in the same folder that took the same name again
+// would lose its capture to the removal of the earlier one, and read
+// nothing of what it printed.
+std::string capture_path(const std::string& dir, const char* stream) {
+  static unsigned runs = 0;
+  return dir + "." + std::to_string(runs++) + "." + stream;
+}
+
+// Removes a capture once it has been read; a removal Wine carries out
+// later is no failure of the run.
+void remove_capture(const std::string& path) {
+  std::error_code ec;
+  fs::remove(native(path), ec);
+}
 
 }  // namespace
 
@@ -157,20 +173,17 @@ Running::Running(const std::string& binary, const std::string& dir,
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
                                       CREATE_UNICODE_ENVIRONMENT | console, block.data(),
                                       widen(dir).c_str(), &si, &pi);
+  const DWORD error = GetLastError();
   CloseHandle(si.hStdInput);
   CloseHandle(si.hStdOutput);
   CloseHandle(si.hStdError);
   if (started == FALSE) {
-    throw std::runtime_error("cannot start " + binary);
+    throw std::runtime_error("cannot start " + binary + ": error " + std::to_string(error));
   }
   process_ = pi.hProcess;
   thread_ = pi.hThread;
   process_id_ = pi.dwProcessId;
 }
-
-// The tool has one thread.
-void Running::pause() const { SuspendThread(thread_); }
-void Running::resume() const { ResumeThread(thread_); }
 
 RunResult Running::wait() {
   WaitForSingleObject(process_, INFINITE);
@@ -186,8 +199,8 @@ RunResult Running::wait() {
   r.status = int(code);
   r.out = read_file(out_path_).value_or("");
   r.err = read_file(err_path_).value_or("");
-  fs::remove(native(out_path_));
-  fs::remove(native(err_path_));
+  remove_capture(out_path_);
+  remove_capture(err_path_);
   return r;
 }
 
@@ -262,9 +275,6 @@ Running::Running(const std::string& binary, const std::string& dir,
   }
 }
 
-void Running::pause() const { kill(pid_, SIGSTOP); }
-void Running::resume() const { kill(pid_, SIGCONT); }
-
 RunResult Running::wait() {
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -273,8 +283,8 @@ RunResult Running::wait() {
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = read_file(out_path_).value_or("");
   r.err = read_file(err_path_).value_or("");
-  std::remove(out_path_.c_str());
-  std::remove(err_path_.c_str());
+  remove_capture(out_path_);
+  remove_capture(err_path_);
   return r;
 }
 

@@ -52,10 +52,6 @@ class Running {
   // 128 plus the signal's number, as a shell gives it.
   RunResult wait();
 
-  // Stops the run where it is, and lets it go on.
-  void pause() const;
-  void resume() const;
-
 #ifdef _WIN32
   unsigned long process_id() const { return process_id_; }
 #else

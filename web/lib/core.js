@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // mivo's calls on Uint8Arrays, over the WebAssembly module that holds the
-// codec and the tool's own listing and header writers. This file is the
-// body of both the npm package's ES module and the page's script (a page
-// opened from a folder cannot load modules), so it neither imports nor
-// exports: each of the two wraps it.
+// codec, the tool's own listing and header writers and its reading of its
+// options. This file is the body of the npm package's ES module, of the
+// page's script and of the page's worker (a page opened from a folder
+// cannot load modules), so it neither imports nor exports: each wraps it.
+// mivoBind's `api` is the package's one list of exports.
 
 // The module's imports are the C++ library's ways out when memory runs
 // out, which end the call, and the note that memory grew, which needs no
@@ -25,9 +26,9 @@ function mivoImports(module) {
   return imports;
 }
 
-// The calls of the module compiled from `wasm` (its bytes).
+// The calls of the module `wasm`: its bytes, or the module compiled.
 async function mivoInstantiate(wasm) {
-  const module = await WebAssembly.compile(wasm);
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
   const instance = await WebAssembly.instantiate(module, mivoImports(module));
   return mivoBind(instance.exports);
 }
@@ -55,20 +56,121 @@ function mivoBind(w) {
       w.mivo_web_free(address);
     }
   }
-  const withString = (string, call) => withCopy(utf8.encode(`${string}\0`), call);
+  // A string goes over whole, with its length: a NUL in it is one more
+  // character, as it is to JavaScript.
+  function withString(string, call) {
+    const bytes = utf8.encode(string);
+    return withCopy(bytes, (address) => call(address, bytes.length));
+  }
 
+  // What the arguments of a call must be. Each check gives back the value
+  // it was given, or throws: a TypeError for a value of the wrong type, a
+  // RangeError for one the tool refuses, in the tool's words.
   function bytesOf(input, what) {
     if (!(input instanceof Uint8Array)) {
       throw new TypeError(`mivo: ${what} must be a Uint8Array`);
     }
     return input;
   }
+  function optionsOf(options, what, names) {
+    if (options === undefined) {
+      return {};
+    }
+    if (options === null || typeof options !== "object" || Array.isArray(options)) {
+      throw new TypeError(`mivo: the options of ${what} must be an object`);
+    }
+    for (const name of Object.keys(options)) {
+      if (!names.includes(name)) {
+        throw new TypeError(`mivo: ${what} takes no option '${name}'; it takes ${names.join(", ")}`);
+      }
+    }
+    return options;
+  }
+  function typed(value, type, what) {
+    if (value !== undefined && typeof value !== type) {
+      throw new TypeError(`mivo: ${what} must be a ${type}, not ${typeof value}`);
+    }
+    return value;
+  }
+  function stringOf(value, what) {
+    if (typeof value !== "string") {
+      throw new TypeError(`mivo: ${what} must be a string, not ${typeof value}`);
+    }
+    return value;
+  }
+  // A whole number from 0 to `most`.
+  function count(value, what, most) {
+    if (typeof value !== "number") {
+      throw new TypeError(`mivo: ${what} must be a number, not ${typeof value}`);
+    }
+    if (!Number.isInteger(value) || value < 0 || value > most) {
+      throw new RangeError(`mivo: ${what} must be a whole number from 0 to ${most}, not ${value}`);
+    }
+    return value;
+  }
 
-  function encode(input, options = {}) {
+  // The tool's line that refuses the command line `args`, or "".
+  function refusalOfArguments(args) {
+    const parts = args.map((arg) => utf8.encode(arg));
+    const all = new Uint8Array(parts.reduce((n, part) => n + 4 + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      new DataView(all.buffer).setUint32(at, part.length, true);
+      all.set(part, at + 4);
+      at += 4 + part.length;
+    }
+    withCopy(all, (address) => w.mivo_web_refuse_options(address, all.length));
+    return resultText();
+  }
+  function refuseArguments(args) {
+    const refusal = refusalOfArguments(args);
+    if (refusal !== "") {
+      throw new RangeError(refusal);
+    }
+  }
+
+  // The options of pack, and of the picture stage, as the tool's
+  // arguments, each of its type.
+  const packOptions = ["best", "name", "piece", "image", "threshold", "invert", "dither", "band", "file"];
+  const pictureOptions = ["threshold", "invert", "dither"];
+  function pictureArguments(options) {
+    typed(options.threshold, "number", "threshold");
+    typed(options.invert, "boolean", "invert");
+    typed(options.dither, "boolean", "dither");
+    return [
+      ...(options.threshold === undefined ? [] : [`--threshold=${options.threshold}`]),
+      ...(options.invert ? ["--invert"] : []),
+      ...(options.dither ? ["--dither"] : []),
+    ];
+  }
+  function packArguments(options, files) {
+    typed(options.best, "boolean", "best");
+    typed(options.name, "string", "name");
+    typed(options.image, "string", "image");
+    typed(options.file, "string", "file");
+    typed(options.piece, "number", "piece");
+    typed(options.band, "number", "band");
+    return [
+      ...(options.best ? ["--best"] : []),
+      "--header",
+      ...(options.name === undefined ? [] : [`--name=${options.name}`]),
+      ...(options.piece === undefined ? [] : [`--piece=${options.piece}`]),
+      ...(options.image === undefined ? [] : [`--image=${options.image}`]),
+      ...pictureArguments(options),
+      ...(options.band === undefined ? [] : [`--band=${options.band}`]),
+      ...Array(files).fill("NAME"),
+    ];
+  }
+
+  function optionsRefusal(options, files = 1) {
+    const given = optionsOf(options, "pack", packOptions);
+    return refusalOfArguments(packArguments(given, count(files, "files", 0xffff)));
+  }
+
+  function encode(input, options) {
     const bytes = bytesOf(input, "the input");
-    const ok = withCopy(bytes, (address) =>
-      w.mivo_web_encode(address, bytes.length, options.best ? 1 : 0),
-    );
+    const best = typed(optionsOf(options, "encode", ["best"]).best, "boolean", "best");
+    const ok = withCopy(bytes, (address) => w.mivo_web_encode(address, bytes.length, best ? 1 : 0));
     if (!ok) {
       throw new RangeError("mivo: the input is too long for one stream");
     }
@@ -80,12 +182,16 @@ function mivoBind(w) {
   // header, as --band gave the piece.
   function pieces(input, options) {
     const bytes = bytesOf(input, "the input");
-    const piece = options.piece;
-    if (!Number.isInteger(piece) || piece <= 0 || piece % 8 !== 0 || piece >= 2 ** 31) {
-      throw new RangeError(`mivo: --piece takes a multiple of 8 bytes, not '${piece}'`);
+    const given = optionsOf(options, "pieces", ["piece", "bandRows", "best"]);
+    const piece = typed(given.piece, "number", "piece");
+    if (piece === undefined) {
+      throw new TypeError("mivo: pieces needs the option 'piece'");
     }
+    refuseArguments([`--piece=${piece}`, "NAME"]);
+    const bandRows = given.bandRows === undefined ? 0 : count(given.bandRows, "bandRows", 2 ** 31 - 1);
+    const best = typed(given.best, "boolean", "best");
     const ok = withCopy(bytes, (address) =>
-      w.mivo_web_encode_pieces(address, bytes.length, piece, options.bandRows || 0, options.best ? 1 : 0),
+      w.mivo_web_encode_pieces(address, bytes.length, piece, bandRows, best ? 1 : 0),
     );
     if (!ok) {
       throw new RangeError("mivo: the input is too long for one stream");
@@ -94,16 +200,17 @@ function mivoBind(w) {
     offsets.forEach((_, k) => {
       offsets[k] = w.mivo_web_offset(k);
     });
-    return { stream: resultBytes(), offsets, pieceSize: piece, bandRows: options.bandRows };
+    return { stream: resultBytes(), offsets, pieceSize: piece, bandRows: given.bandRows };
   }
 
   // The piece of a band of `rows` rows of a width x height picture in the
   // layout, as --band gives it; the tool's reason when its bytes are no
   // multiple of 8.
   function bandPiece(layout, width, height, rows) {
-    if (!Number.isInteger(rows) || rows < 1 || rows >= 2 ** 31) {
-      throw new RangeError(`mivo: --band takes a number of rows from 1, not '${rows}'`);
-    }
+    typed(rows, "number", "rows");
+    refuseArguments([`--image=${stringOf(layout, "the layout")}`, `--band=${rows}`, "NAME"]);
+    count(width, "width", maxSide);
+    count(height, "height", maxSide);
     const piece = w.mivo_web_band_piece(layoutIndex(layout), width, height, rows) >>> 0;
     if (piece === 0) {
       throw new RangeError(`mivo: ${resultText()}`);
@@ -111,12 +218,12 @@ function mivoBind(w) {
     return piece;
   }
 
-  // A stream of n bytes decodes to at most 8 n; most to far fewer, and a
-  // guess that falls short costs a second pass.
-  function decode(stream, options = {}) {
+  // The stream is decoded into as many bytes as it gives, found by a
+  // first pass, unless `size` says how many to try first.
+  function decode(stream, options) {
     const bytes = bytesOf(stream, "the stream");
-    const expected =
-      options.size === undefined ? Math.min(4 * bytes.length, 0x7fffffff) : options.size;
+    const { size } = optionsOf(options, "decode", ["size"]);
+    const expected = size === undefined ? 0xffffffff : count(size, "size", 0xfffffffe);
     if (!withCopy(bytes, (address) => w.mivo_web_decode(address, bytes.length, expected))) {
       throw new RangeError("mivo: the stream is too long to decode in one piece");
     }
@@ -130,55 +237,85 @@ function mivoBind(w) {
   }
 
   function arrayName(fileName) {
-    withString(fileName, (address) => w.mivo_web_array_name(address));
+    withString(stringOf(fileName, "the file's name"), (address, n) => w.mivo_web_array_name(address, n));
     return resultText();
   }
 
   // The tool's line that refuses `name` for --name, or "".
-  function refusalOf(name) {
-    withString(name, (address) => w.mivo_web_refuse_name(address));
-    return resultText();
-  }
+  const refusalOf = (name) => refusalOfArguments([`--name=${stringOf(name, "the name")}`, "NAME"]);
 
   const isArrayName = (name) => refusalOf(name) === "";
 
-  function checkedArrayName(name) {
-    const refusal = refusalOf(name);
-    if (refusal !== "") {
-      throw new Error(refusal);
-    }
-    return name;
+  // The layouts of the picture stage, by their names on the command line.
+  const layouts = [];
+  while (w.mivo_web_layout_name(layouts.length)) {
+    layouts.push(resultText());
+  }
+  Object.freeze(layouts);
+  function layoutIndex(name) {
+    refuseArguments([`--image=${stringOf(name, "the layout")}`, "NAME"]);
+    return layouts.indexOf(name);
   }
 
-  function header(stream, options) {
+  // The largest picture the stage converts or draws.
+  const maxSide = w.mivo_web_max_side() >>> 0;
+  const maxPixels = w.mivo_web_max_pixels() >>> 0;
+
+  // NAME.h of the stream into the module's result.
+  function headerInto(stream, options) {
     const bytes = bytesOf(stream, "the stream");
-    const array = checkedArrayName(options.array);
-    const decodedSize = options.decodedSize === undefined ? decode(bytes).length : options.decodedSize;
-    const picture = options.picture;
+    const given = optionsOf(options, "header", ["array", "decodedSize", "picture", "pieces"]);
+    const array = stringOf(given.array, "the array's name");
+    refuseArguments([`--name=${array}`, "NAME"]);
+    const decodedSize =
+      given.decodedSize === undefined
+        ? decode(bytes).length
+        : count(given.decodedSize, "decodedSize", 0xffffffff);
+    const picture =
+      given.picture === undefined
+        ? undefined
+        : optionsOf(given.picture, "header's picture", ["layout", "width", "height", ...pictureOptions]);
+    if (picture) {
+      refuseArguments([`--image=${stringOf(picture.layout, "the layout")}`, ...pictureArguments(picture), "NAME"]);
+      count(picture.width, "width", maxSide);
+      count(picture.height, "height", maxSide);
+    }
     // The pieces the header names, as pieces() gave them, or none.
-    const cut = options.pieces;
+    const cut = given.pieces;
+    if (cut !== undefined && (cut === null || typeof cut !== "object" || !(cut.offsets instanceof Uint32Array))) {
+      throw new TypeError("mivo: the header's pieces must be what pieces() gives");
+    }
     const offsets = cut ? Uint32Array.from(cut.offsets) : new Uint32Array(0);
     withCopy(new Uint8Array(offsets.buffer), (address) =>
-      w.mivo_web_set_pieces(address, offsets.length, cut ? cut.pieceSize : 0, (cut && cut.bandRows) || 0),
+      w.mivo_web_set_pieces(
+        address,
+        offsets.length,
+        cut ? count(cut.pieceSize, "pieceSize", 2 ** 31 - 1) : 0,
+        cut && cut.bandRows ? count(cut.bandRows, "bandRows", 2 ** 31 - 1) : 0,
+      ),
     );
     withCopy(bytes, (address) =>
-      withString(array, (name) =>
+      withString(array, (name, length) =>
         picture
           ? w.mivo_web_picture_header(
               address,
               bytes.length,
               decodedSize,
               name,
+              length,
               picture.width,
               picture.height,
-              layoutIndex(picture.layout),
+              layouts.indexOf(picture.layout),
               thresholdOf(picture),
               picture.invert ? 1 : 0,
               picture.dither ? 1 : 0,
             )
-          : w.mivo_web_header(address, bytes.length, decodedSize, name),
+          : w.mivo_web_header(address, bytes.length, decodedSize, name, length),
       ),
     );
+  }
+  function header(stream, options) {
+    headerInto(stream, options);
     return resultText();
   }
 
@@ -192,18 +329,6 @@ function mivoBind(w) {
 
   const thresholdOf = (options) => (options.threshold === undefined ? 128 : options.threshold);
 
-  // The layouts of the picture stage, by their names on the command line.
-  const layouts = [];
-  while (w.mivo_web_layout_name(layouts.length)) {
-    layouts.push(resultText());
-  }
-  function layoutIndex(name) {
-    const index = layouts.indexOf(name);
-    if (index < 0) {
-      throw new Error(`mivo: no layout is named '${name}'; the layouts: ${layouts.join(", ")}`);
-    }
-    return index;
-  }
   function imageError(error) {
     w.mivo_web_image_message(error);
     return new Error(`mivo: ${resultText()}`);
@@ -213,15 +338,16 @@ function mivoBind(w) {
   // --threshold, --invert and --dither convert it.
   function image(file, options) {
     const bytes = bytesOf(file, "the picture");
-    const layout = layoutIndex(options.layout);
+    const given = optionsOf(options, "image", ["layout", ...pictureOptions]);
+    refuseArguments([`--image=${stringOf(given.layout, "the layout")}`, ...pictureArguments(given), "NAME"]);
     const error = withCopy(bytes, (address) =>
       w.mivo_web_convert(
         address,
         bytes.length,
-        layout,
-        thresholdOf(options),
-        options.invert ? 1 : 0,
-        options.dither ? 1 : 0,
+        layouts.indexOf(given.layout),
+        thresholdOf(given),
+        given.invert ? 1 : 0,
+        given.dither ? 1 : 0,
       ),
     );
     if (error !== 0) {
@@ -248,62 +374,71 @@ function mivoBind(w) {
     };
   }
 
-  // The bytes a width x height picture takes in the layout.
-  const convertedSize = (layout, width, height) =>
-    w.mivo_web_converted_size(layoutIndex(layout), width, height) >>> 0;
+  // The bytes a width x height picture takes in the layout; no side is
+  // longer than maxSide, so the count fits.
+  function convertedSize(layout, width, height) {
+    const index = layoutIndex(layout);
+    return (
+      w.mivo_web_converted_size(index, count(width, "width", maxSide), count(height, "height", maxSide)) >>>
+      0
+    );
+  }
 
   // What a display shows for `bytes` of a picture in a layout, as 8-bit
   // RGBA, rows top to bottom: what --preview draws.
   function draw(bytes, options) {
     const data = bytesOf(bytes, "the bytes");
-    const layout = layoutIndex(options.layout);
-    const error = withCopy(data, (address) =>
-      w.mivo_web_draw(address, data.length, options.width, options.height, layout),
-    );
+    const given = optionsOf(options, "draw", ["layout", "width", "height"]);
+    const layout = layoutIndex(given.layout);
+    const width = count(given.width, "width", maxSide);
+    const height = count(given.height, "height", maxSide);
+    const error = withCopy(data, (address) => w.mivo_web_draw(address, data.length, width, height, layout));
     if (error !== 0) {
       throw imageError(error);
     }
     return new Uint8ClampedArray(resultBytes().buffer);
   }
 
-  // All that `mivo --header [--best] [--name=IDENT] [--piece=BYTES]
-  // [--image=LAYOUT ... [--band=ROWS]] FILE` writes for the bytes of FILE, and whether the stream decodes to
-  // what was packed again.
-  function pack(file, options = {}) {
-    const picture = options.image ? image(file, { ...options, layout: options.image }) : undefined;
-    const bytes = picture ? picture.bytes : bytesOf(file, "the input");
-    const array =
-      options.name !== undefined && options.name !== ""
-        ? checkedArrayName(options.name)
-        : arrayName(options.file === undefined ? "" : options.file);
-    // As the tool: --band with --image only, and never beside --piece.
-    if (options.band !== undefined && !picture) {
-      throw new Error("mivo: --band counts the rows of a picture, which needs --image=LAYOUT");
-    }
-    if (options.band !== undefined && options.piece !== undefined) {
-      throw new Error("mivo: --piece and --band both say the pieces; give one");
-    }
+  // pack, with `progress(phase)` told before each phase ("image",
+  // "encode", "decode", "listing", "header"), and the listing and header
+  // as bytes when `texts` is false.
+  function packWith(file, options, progress, texts) {
+    bytesOf(file, "the input");
+    const given = optionsOf(options, "pack", packOptions);
+    refuseArguments(packArguments(given, 1));
+    progress("image");
+    const picture = given.image === undefined ? undefined : image(file, { ...pick(given, pictureOptions), layout: given.image });
+    const bytes = picture ? picture.bytes : file;
+    const array = given.name !== undefined ? given.name : arrayName(given.file === undefined ? "" : given.file);
+    progress("encode");
+    // --band gives the piece in rows of the picture, as the tool does.
     const piece =
-      options.band !== undefined
-        ? bandPiece(options.image, picture.width, picture.height, options.band)
-        : options.piece;
-    const cut =
-      piece === undefined ? undefined : pieces(bytes, { ...options, piece, bandRows: options.band });
-    const stream = cut ? cut.stream : encode(bytes, options);
+      given.band !== undefined ? bandPiece(given.image, picture.width, picture.height, given.band) : given.piece;
+    const cut = piece === undefined ? undefined : pieces(bytes, { piece, bandRows: given.band, best: given.best });
+    const stream = cut ? cut.stream : encode(bytes, { best: given.best });
+    progress("decode");
     const decoded = decode(stream, { size: bytes.length });
-    const roundTrip =
-      decoded.length === bytes.length && decoded.every((byte, i) => byte === bytes[i]);
+    let roundTrip = decoded.length === bytes.length;
+    for (let i = 0; roundTrip && i < bytes.length; ++i) {
+      roundTrip = decoded[i] === bytes[i];
+    }
+    progress("listing");
+    const asText = texts ? resultText : resultBytes;
+    withCopy(stream, (address) => w.mivo_web_listing(address, stream.length));
+    const listed = asText();
+    progress("header");
+    headerInto(stream, {
+      array,
+      decodedSize: bytes.length,
+      picture: picture && { ...pick(given, pictureOptions), layout: given.image, width: picture.width, height: picture.height },
+      pieces: cut,
+    });
     return {
       stream,
       decoded,
       roundTrip,
-      listing: listing(stream),
-      header: header(stream, {
-        array,
-        decodedSize: bytes.length,
-        picture: picture && { ...options, ...picture, layout: options.image },
-        pieces: cut,
-      }),
+      listing: listed,
+      header: asText(),
       offsets: cut ? cut.offsets : undefined,
       array,
       packed: bytes,
@@ -311,12 +446,15 @@ function mivoBind(w) {
       height: picture ? picture.height : undefined,
     };
   }
+  const pick = (options, names) =>
+    Object.fromEntries(names.filter((name) => options[name] !== undefined).map((name) => [name, options[name]]));
 
-  // The largest picture the stage converts or draws.
-  const maxSide = w.mivo_web_max_side() >>> 0;
-  const maxPixels = w.mivo_web_max_pixels() >>> 0;
+  // All that `mivo --header [--best] [--name=IDENT] [--image=LAYOUT ...]
+  // FILE` writes for the bytes of FILE, and whether the stream decodes to
+  // what was packed again.
+  const pack = (file, options) => packWith(file, options, () => {}, true);
 
-  return {
+  const api = Object.freeze({
     encode,
     pieces,
     bandPiece,
@@ -326,6 +464,7 @@ function mivoBind(w) {
     arrayName,
     isArrayName,
     refusalOf,
+    optionsRefusal,
     layouts,
     layoutTakes,
     image,
@@ -335,5 +474,6 @@ function mivoBind(w) {
     maxSide,
     maxPixels,
     pack,
-  };
+  });
+  return { api, packWith };
 }

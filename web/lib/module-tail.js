@@ -1,5 +1,6 @@
 // The npm package's ending: mivo.wasm beside this file, read from disk in
-// node and fetched in a browser.
+// node and fetched in a browser. assemble.mjs follows it with one export
+// for each of the calls' names.
 async function mivoWasmBytes() {
   const url = new URL("./mivo.wasm", import.meta.url);
   if (url.protocol === "file:") {
@@ -13,25 +14,5 @@ async function mivoWasmBytes() {
   return response.arrayBuffer();
 }
 
-const mivo = await mivoInstantiate(await mivoWasmBytes());
-export const {
-  encode,
-  pieces,
-  bandPiece,
-  decode,
-  listing,
-  header,
-  arrayName,
-  isArrayName,
-  refusalOf,
-  layouts,
-  layoutTakes,
-  image,
-  pixels,
-  convertedSize,
-  draw,
-  maxSide,
-  maxPixels,
-  pack,
-} = mivo;
+const { api: mivo } = await mivoInstantiate(await mivoWasmBytes());
 export default mivo;

@@ -2,7 +2,11 @@
 // The page: files picked or dropped are packed as `mivo --header` packs
 // them, with the options the form names after the tool's, and each gets
 // its sizes, its round trip, its files to download, its texts, a preview
-// and its cost on the chip. Every byte comes from mivo.js.
+// and its cost on the chip. Every byte comes from mivo.js: the packing
+// from its worker, so that the page answers while a large file is packed,
+// shows how far it is, and can stop it. An option applies as it is typed;
+// packing again replaces what a pack showed, but never under a pointer
+// that is pressing one of its links.
 "use strict";
 
 const form = document.getElementById("options");
@@ -11,12 +15,20 @@ const drop = document.getElementById("drop");
 const message = document.getElementById("message");
 const results = document.getElementById("results");
 const template = document.getElementById("result");
+const progress = document.getElementById("progress");
 
-// The files as picked: their names and bytes, packed again whenever an
-// option changes.
+// The files as picked, packed again whenever an option changes.
 let picked = [];
-// The download links' object URLs, let go before the next ones.
+// The object URLs of what is shown, and of what was shown before it: a
+// download that a click has just started may still be reading those.
 let urls = [];
+let shownUrls = [];
+// The worker and its job, if one is under way, and a worker left idle.
+let job = null;
+let idle = null;
+// Sections packed and waiting for the pointer to let go of a link.
+let waiting = null;
+let pressing = false;
 
 function say(text) {
   message.textContent = text;
@@ -27,36 +39,21 @@ function bytesText(n) {
   return `${n} byte${n === 1 ? "" : "s"}`;
 }
 
-function download(link, name, data, type) {
-  const url = URL.createObjectURL(new Blob([data], { type }));
+function download(link, name, blob) {
+  const url = URL.createObjectURL(blob);
   urls.push(url);
   link.href = url;
   link.download = name;
   link.textContent = name;
 }
 
-async function copy(text, button) {
+async function copy(blob, button) {
   try {
-    await navigator.clipboard.writeText(text);
+    await navigator.clipboard.writeText(await blob.text());
     button.textContent = "Copied";
   } catch {
     button.textContent = "Select and copy by hand";
   }
-}
-
-// A browser lays out a text of megabytes slowly, and nobody reads that
-// much in a box: the box shows the first lines, the copy button and the
-// download give all of it.
-const kShown = 1 << 16;
-
-function show(pre, text) {
-  if (text.length <= kShown) {
-    pre.textContent = text;
-    return;
-  }
-  const cut = text.lastIndexOf("\n", kShown) + 1;
-  const rest = text.slice(cut).split("\n").length;
-  pre.textContent = `${text.slice(0, cut)}... ${rest} more lines: copy or download for all of them\n`;
 }
 
 // The cost on the chip of a stream of `size` bytes: the stream in flash
@@ -112,7 +109,7 @@ function preview(mivo, section, file, packed, options) {
   if (options.image) {
     const given = section.querySelector(".given");
     given.hidden = false;
-    const url = URL.createObjectURL(new Blob([file.bytes]));
+    const url = URL.createObjectURL(file);
     urls.push(url);
     const img = given.querySelector("img");
     img.src = url;
@@ -128,38 +125,38 @@ function preview(mivo, section, file, packed, options) {
   const select = figure.querySelector(".layout");
   select.append(...mivo.layouts.map((name) => new Option(name, name)));
   const redraw = () => paintBitmap(mivo, figure, packed.decoded);
+  figure.addEventListener("input", redraw);
   figure.addEventListener("change", redraw);
   redraw();
 }
 
-function render(mivo, file, options) {
-  const packed = mivo.pack(file.bytes, { ...options, file: file.name });
+function render(mivo, file, packed, options) {
   const section = template.content.firstElementChild.cloneNode(true);
   const find = (selector) => section.querySelector(selector);
   section.dataset.file = file.name;
   find(".name").textContent = file.name;
-  const packedSize = packed.packed.length;
-  const outSize = packed.stream.length;
+  const packedSize = packed.packedSize;
+  const outSize = packed.streamSize;
   const of = options.image ? "the picture's bytes" : "the input";
   const ratio = packedSize === 0 ? "" : `, ${((100 * outSize) / packedSize).toFixed(1)} % of ${of}`;
   const picture = options.image
     ? `, picture ${packed.width} x ${packed.height} in ${options.image}: ${bytesText(packedSize)}`
     : "";
   find(".sizes").textContent =
-    `input ${bytesText(file.bytes.length)}${picture}, stream ${bytesText(outSize)}${ratio}` +
-    (packed.offsets ? `, in ${packed.offsets.length - 1} pieces` : "");
+    `input ${bytesText(file.size)}${picture}, stream ${bytesText(outSize)}${ratio}` +
+    (packed.pieces ? `, in ${packed.pieces} pieces` : "");
   const trip = find(".round-trip");
   trip.textContent = packed.roundTrip
     ? `Round trip checked: the stream decodes to ${of} again.`
     : `Round trip FAILED: the stream does not decode to ${of}.`;
   trip.classList.toggle("failed", !packed.roundTrip);
-  download(find("a.enc"), `${file.name}.enc`, packed.stream, "application/octet-stream");
-  download(find("a.txt"), `${file.name}.txt`, packed.listing, "text/plain");
-  download(find("a.h"), `${file.name}.h`, packed.header, "text/x-c");
+  download(find("a.enc"), `${file.name}.enc`, packed.stream);
+  download(find("a.txt"), `${file.name}.txt`, packed.listing);
+  download(find("a.h"), `${file.name}.h`, packed.header);
   find(".txt-name").textContent = `${file.name}.txt`;
   find(".h-name").textContent = `${file.name}.h`;
-  show(find(".listing"), packed.listing);
-  show(find(".header"), packed.header);
+  find(".listing").textContent = packed.listingShown;
+  find(".header").textContent = packed.headerShown;
   find(".copy-txt").addEventListener("click", (e) => copy(packed.listing, e.target));
   find(".copy-h").addEventListener("click", (e) => copy(packed.header, e.target));
   fillCost(find(".cost tbody"), outSize);
@@ -181,65 +178,238 @@ function failed(file, why) {
   return section;
 }
 
-async function packAll() {
-  const mivo = await globalThis.mivoReady;
-  for (const url of urls) {
-    URL.revokeObjectURL(url);
-  }
-  urls = [];
+// The options of the form, as pack takes them, or undefined while the
+// threshold's box holds no number; the picture options are offered only
+// where the tool takes them: with --image, and each with a layout that
+// takes it. An empty name gives no --name.
+function formOptions(mivo) {
   const value = (id) => document.getElementById(id).value;
   const checked = (id) => document.getElementById(id).checked;
-  // As the tool: --threshold, --invert and --dither with --image only,
-  // and each with a layout that takes it.
   const layout = value("image");
   const takes = layout ? mivo.layoutTakes(layout) : { threshold: false, dither: false };
   const field = (id, on) => {
     document.getElementById(id).disabled = !on;
     return on;
   };
-  const options = {
-    best: checked("best"),
-    name: value("name"),
-    image: layout,
-    threshold: field("threshold", takes.threshold) ? Number(value("threshold")) : undefined,
-    invert: field("invert", layout !== "") && checked("invert"),
-    dither: field("dither", takes.dither) && checked("dither"),
-    piece: value("piece") === "" ? undefined : Number(value("piece")),
-    band: field("band", layout !== "") && value("band") !== "" ? Number(value("band")) : undefined,
-  };
-  say("");
-  let sections = [];
-  // As the tool: a name that cannot name an array refuses the whole run,
-  // as does a name for the array of more than one file; a file that fails
-  // says so in its place and does not stop the others.
-  const refusal = options.name === "" ? "" : mivo.refusalOf(options.name);
-  if (refusal !== "") {
-    say(refusal);
-  } else if (options.name !== "" && picked.length > 1) {
-    say("mivo: --name names the array of one NAME");
-  } else {
-    sections = picked.map((file) => {
-      try {
-        return render(mivo, file, options);
-      } catch (error) {
-        return failed(file, error.message);
-      }
-    });
+  const options = { best: checked("best") };
+  const name = value("name");
+  if (name !== "") {
+    options.name = name;
   }
-  results.replaceChildren(...sections);
+  if (layout !== "") {
+    options.image = layout;
+  }
+  if (field("threshold", takes.threshold)) {
+    const box = document.getElementById("threshold");
+    if (box.validity.badInput || box.value === "") {
+      // Being typed, and no number yet: nothing to pack.
+      return undefined;
+    }
+    // Any other number goes to the tool's rule, which says what it takes.
+    options.threshold = Number(box.value);
+  }
+  if (field("invert", layout !== "") && checked("invert")) {
+    options.invert = true;
+  }
+  if (field("dither", takes.dither) && checked("dither")) {
+    options.dither = true;
+  }
+  // A box being typed in, with no number yet, asks for nothing; any number
+  // goes to the tool's rules, which say what they take.
+  const piece = document.getElementById("piece");
+  if (!piece.validity.badInput && piece.value !== "") {
+    options.piece = Number(piece.value);
+  }
+  const band = document.getElementById("band");
+  if (field("band", layout !== "") && !band.validity.badInput && band.value !== "") {
+    options.band = Number(band.value);
+  }
+  return options;
+}
+
+function setState(state) {
+  document.body.dataset.state = state;
+  progress.hidden = state !== "packing";
+  results.classList.toggle("stale", state === "packing");
+}
+
+const revoke = (sections) => {
+  for (const section of sections) {
+    section.urls.forEach((url) => URL.revokeObjectURL(url));
+  }
+};
+
+// Ends the job under way, if any, and lets go of what it packed.
+function stop() {
+  if (job) {
+    job.worker.terminate();
+    revoke(job.sections);
+    job = null;
+  }
+  if (waiting) {
+    revoke(waiting);
+  }
+  waiting = null;
+  delete document.body.dataset.held;
+}
+
+// Shows what a job packed, unless a pointer is pressing one of the links
+// shown: then once it lets go, after the click it gives.
+function showPacked(sections) {
+  if (pressing) {
+    waiting = sections;
+    document.body.dataset.held = "true";
+    return;
+  }
+  for (const url of shownUrls) {
+    URL.revokeObjectURL(url);
+  }
+  shownUrls = urls;
+  urls = [];
+  results.replaceChildren(...sections.map((section) => section.element));
+  for (const section of sections) {
+    urls.push(...section.urls);
+  }
+  waiting = null;
+  delete document.body.dataset.held;
+  setState("done");
   // How many times the page has packed, for whoever waits for it.
   document.body.dataset.generation = String(Number(document.body.dataset.generation || 0) + 1);
 }
 
-async function take(files) {
-  picked = await Promise.all(
-    [...files].map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })),
-  );
-  await packAll();
+const phases = { read: "reading", image: "converting", encode: "packing", decode: "unpacking", listing: "listing", header: "writing the header" };
+
+// Each call counts, and only the latest goes on.
+let calls = 0;
+
+async function packAll() {
+  const call = ++calls;
+  const mivo = await globalThis.mivoReady;
+  if (call !== calls) {
+    return;
+  }
+  const options = formOptions(mivo);
+  if (options === undefined) {
+    return;
+  }
+  stop();
+  say("");
+  // As the tool: options it refuses, or a name for the array of more
+  // than one file, refuse the whole run; a file that fails says so in its
+  // place and does not stop the others.
+  const refusal = mivo.optionsRefusal(options, Math.max(1, picked.length));
+  if (refusal !== "") {
+    say(refusal);
+    showPacked([]);
+    return;
+  }
+  const files = picked;
+  if (files.length === 0) {
+    showPacked([]);
+    return;
+  }
+  const worker = idle || (await globalThis.mivoWorker());
+  idle = null;
+  if (call !== calls) {
+    // Another change came while the worker started, and packs instead.
+    worker.terminate();
+    return;
+  }
+  const current = { worker, sections: [] };
+  job = current;
+  delete document.body.dataset.phase;
+  setState("packing");
+  const bar = progress.querySelector("progress");
+  bar.value = 0;
+  const steps = Object.keys(phases).length;
+  worker.onmessage = ({ data }) => {
+    if (job !== current) {
+      return;
+    }
+    const file = files[data.index];
+    if (data.kind === "progress") {
+      const step = Object.keys(phases).indexOf(data.phase);
+      bar.value = (data.index * steps + step) / (files.length * steps);
+      progress.querySelector(".what").textContent =
+        `${phases[data.phase]} ${file.name}${files.length > 1 ? ` (${data.index + 1} of ${files.length})` : ""}`;
+      document.body.dataset.phase = data.phase;
+    } else if (data.kind === "file") {
+      const before = urls.length;
+      let element;
+      try {
+        current.failed ||= data.error !== undefined;
+        element = data.error === undefined ? render(mivo, file, data.result, options) : failed(file, data.error);
+      } catch (error) {
+        element = failed(file, error.message);
+      }
+      // render() made these URLs for this section.
+      current.sections.push({ element, urls: urls.splice(before) });
+    } else if (data.kind === "done") {
+      job = null;
+      // A file that failed may have ended a call of the module halfway
+      // (out of memory), which leaves the module as it was then: the next
+      // job gets a fresh worker.
+      if (current.failed) {
+        worker.terminate();
+      } else {
+        idle = worker;
+      }
+      showPacked(current.sections);
+    }
+  };
+  worker.onerror = (event) => {
+    if (job === current) {
+      stop();
+      setState("done");
+      say(`mivo: the worker failed: ${event.message}`);
+    }
+  };
+  worker.postMessage({ files, options });
+}
+
+// A pointer pressing a link of the results holds what packing again would
+// put in its place until it lets go and the click has done its work.
+results.addEventListener("pointerdown", (e) => {
+  pressing = e.target.closest("a") !== null;
+});
+for (const type of ["pointerup", "pointercancel"]) {
+  document.addEventListener(type, () => {
+    if (!pressing) {
+      return;
+    }
+    pressing = false;
+    if (waiting) {
+      const sections = waiting;
+      // After the click this release gives, which is dispatched in this
+      // same task.
+      setTimeout(() => {
+        if (waiting === sections) {
+          showPacked(sections);
+        }
+      });
+    }
+  });
+}
+
+document.getElementById("stop").addEventListener("click", () => {
+  stop();
+  results.replaceChildren();
+  for (const url of [...shownUrls, ...urls]) {
+    URL.revokeObjectURL(url);
+  }
+  shownUrls = [];
+  urls = [];
+  setState("stopped");
+  say("Stopped: nothing is packed with these options. Change one, or pick the files again.");
+});
+
+function take(files) {
+  picked = [...files];
+  packAll();
 }
 
 input.addEventListener("change", () => take(input.files));
-form.addEventListener("change", (e) => {
+form.addEventListener("input", (e) => {
   if (e.target !== input) {
     packAll();
   }

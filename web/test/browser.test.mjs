@@ -73,11 +73,15 @@ async function open(url = site.url) {
   return page;
 }
 
-// Does `change` and waits until the page has packed again.
+// Does `change` and waits until the page has packed again, with nothing
+// more under way.
 async function packs(page, change) {
   const before = await page.evaluate(() => Number(document.body.dataset.generation || 0));
   await change();
-  await page.waitForFunction((n) => Number(document.body.dataset.generation) > n, before);
+  await page.waitForFunction(
+    (n) => Number(document.body.dataset.generation) > n && document.body.dataset.state === "done",
+    before,
+  );
 }
 
 // Picks the inputs through the file input and waits for their sections.
@@ -90,12 +94,7 @@ async function pick(page, files) {
   await packs(page, () => page.setInputFiles("#files", paths));
 }
 
-const setName = (page, name) =>
-  packs(page, async () => {
-    await page.fill("#name", name);
-    // Leaving the field commits it, as a user's tab does.
-    await page.locator("#name").press("Tab");
-  });
+const setName = (page, name) => packs(page, () => page.fill("#name", name));
 
 const section = (page, input) => page.locator(`section.file[data-file="${input.name}"]`);
 
@@ -153,10 +152,7 @@ async function choose(page, run) {
     await packs(page, () => page.selectOption("#image", run.image));
   }
   if (now.threshold !== threshold) {
-    await packs(page, async () => {
-      await page.fill("#threshold", String(threshold));
-      await page.locator("#threshold").press("Tab");
-    });
+    await packs(page, () => page.fill("#threshold", String(threshold)));
   }
   for (const option of ["invert", "dither"]) {
     if (now[option] !== Boolean(run[option])) {
@@ -342,6 +338,178 @@ test("the cost on the chip adds the stream to each target's decoder", async () =
   if (screenshot) {
     await page.screenshot({ path: screenshot, fullPage: true });
   }
+  await page.close();
+});
+
+test("an option applies as it is typed, and a link being pressed is not replaced under it", async () => {
+  const page = await open();
+  await pick(page, [picture]);
+  await choose(page, { image: "mono-rows" });
+  // Typed key by key, never leaving the box: a number the tool refuses
+  // is refused in its words, and an empty box packs nothing.
+  await page.locator("#threshold").selectText();
+  const refused = runTool(picture, ["--image=mono-rows", "--threshold=300"]);
+  assert.equal(refused.status, 1);
+  await page.keyboard.type("300");
+  await page.waitForFunction(
+    (line) => document.getElementById("message").textContent === line && document.body.dataset.state === "done",
+    refused.stdout.split("\n")[0],
+  );
+  assert.equal(await page.locator("section.file").count(), 0);
+  await page.locator("#threshold").selectText();
+  await page.keyboard.press("Backspace");
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "done");
+  await page.keyboard.type("60");
+  await page.waitForFunction(
+    () =>
+      document.body.dataset.state === "done" &&
+      document.querySelector("section.file .header").textContent.includes("threshold 60"),
+  );
+  assert.equal(await page.evaluate(() => document.activeElement.id), "threshold");
+  const typed = ["--image=mono-rows", "--threshold=60"];
+  await matchesTool(page, picture, typed);
+  // A change that comes while the pointer presses a link packs again, but
+  // what it packed waits until the click has been given.
+  const link = section(page, picture).locator("a.h");
+  const box = await link.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  const generation = await page.evaluate(() => document.body.dataset.generation);
+  await page.evaluate(() => {
+    const invert = document.getElementById("invert");
+    invert.checked = true;
+    invert.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await page.waitForSelector("body[data-held]");
+  assert.equal(await page.evaluate(() => document.body.dataset.generation), generation);
+  const [file] = await Promise.all([page.waitForEvent("download"), page.mouse.up()]);
+  assert.deepEqual(readFileSync(await file.path()), runTool(picture, typed).h);
+  await page.waitForFunction(
+    (n) => document.body.dataset.generation !== n && document.body.dataset.state === "done",
+    generation,
+  );
+  await matchesTool(page, picture, [...typed, "--invert"]);
+  await page.close();
+});
+
+test("at a phone's width the page scrolls only down, and the boxes take the width", async () => {
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await phone.newPage();
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(site.url);
+  await page.waitForSelector("body[data-ready]");
+  const text = inputs.find((input) => input.name === "alice-8k.txt");
+  await pick(page, [text, picture]);
+  const layout = () =>
+    page.evaluate(() => {
+      const width = (selector) => [...document.querySelectorAll(selector)].map((e) => e.getBoundingClientRect().width);
+      const right = Math.max(...[...document.querySelectorAll("body *")].map((e) => e.getBoundingClientRect().right));
+      return {
+        client: document.documentElement.clientWidth,
+        scroll: document.documentElement.scrollWidth,
+        right,
+        boxes: [...width("section.file .listing"), ...width("section.file .header")],
+        costs: width("section.file .cost"),
+        main: document.getElementById("results").getBoundingClientRect().width,
+      };
+    });
+  for (const run of [{}, { image: "mono-pages" }]) {
+    if (run.image) {
+      await choose(page, run);
+    }
+    const seen = await layout();
+    assert.equal(seen.client, 390);
+    assert.ok(seen.scroll <= seen.client, `the page scrolls sideways: ${seen.scroll} > ${seen.client}`);
+    assert.ok(seen.right <= seen.client, `an element reaches ${seen.right} px`);
+    assert.ok(seen.boxes.length >= 2);
+    for (const width of [...seen.boxes, ...seen.costs]) {
+      assert.ok(width >= seen.main - 1 && width <= seen.main + 1, `a box ${width} px wide of ${seen.main}`);
+    }
+  }
+  await phone.close();
+});
+
+test("a large file packs off the page: it answers while the pack is held, and Stop ends it", async () => {
+  const big = { name: "large.bin", bytes: new Uint8Array(32 << 20).map((_, i) => (i * 7919) >>> 5) };
+  const page = await open();
+  // The test holds the page's worker where it is by pausing it in the
+  // debugger, once the worker has said which phase it is in: the pack is
+  // then under way for as long as the test wants.
+  const cdp = await context.newCDPSession(page);
+  const workers = [];
+  const arrived = [];
+  cdp.on("Target.attachedToTarget", ({ sessionId, targetInfo }) => {
+    if (targetInfo.type === "worker") {
+      workers.push({ sessionId, gone: false });
+      arrived.splice(0).forEach((resolve) => resolve());
+    }
+  });
+  cdp.on("Target.detachedFromTarget", ({ sessionId }) => {
+    workers.filter((w) => w.sessionId === sessionId).forEach((w) => (w.gone = true));
+  });
+  const paused = new Map();
+  cdp.on("Target.receivedMessageFromTarget", ({ sessionId, message }) => {
+    if (JSON.parse(message).method === "Debugger.paused") {
+      paused.get(sessionId)?.();
+    }
+  });
+  await cdp.send("Target.setAutoAttach", { autoAttach: true, waitForDebuggerOnStart: false, flatten: false });
+  const gone = async (worker) => {
+    while (!worker.gone) {
+      await new Promise((resolve) => cdp.once("Target.detachedFromTarget", resolve));
+    }
+  };
+  // The worker that packs now: one the test has not held before.
+  const held = new Set();
+  const newest = async () => {
+    while (workers.length === 0 || workers.at(-1).gone || held.has(workers.at(-1))) {
+      await new Promise((resolve) => arrived.push(resolve));
+    }
+    return workers.at(-1);
+  };
+  async function hold() {
+    await page.waitForFunction(() => document.body.dataset.phase === "encode");
+    const worker = await newest();
+    held.add(worker);
+    const stopped = new Promise((resolve) => paused.set(worker.sessionId, resolve));
+    for (const [id, method] of [[1, "Debugger.enable"], [2, "Debugger.pause"]]) {
+      await cdp.send("Target.sendMessageToTarget", {
+        sessionId: worker.sessionId,
+        message: JSON.stringify({ id, method }),
+      });
+    }
+    await stopped;
+    return worker;
+  }
+  const path = join(folder, big.name);
+  writeFileSync(path, big.bytes);
+  await page.setInputFiles("#files", [path]);
+  const first = await hold();
+  const state = () =>
+    page.evaluate(() => ({
+      state: document.body.dataset.state,
+      progress: !document.getElementById("progress").hidden,
+      what: document.querySelector("#progress .what").textContent,
+      value: document.querySelector("#progress progress").value,
+      sections: document.querySelectorAll("section.file").length,
+    }));
+  assert.deepEqual(await state(), { state: "packing", progress: true, what: "packing large.bin", value: 2 / 6, sections: 0 });
+  // The page answers typing while its pack is held: it packs again with
+  // the new name, in a new worker, and ends the one it held.
+  await page.fill("#name", "large_asset");
+  const second = await hold();
+  assert.notEqual(second.sessionId, first.sessionId);
+  await gone(first);
+  await page.click("#stop");
+  await page.waitForSelector("body[data-state=stopped]");
+  assert.deepEqual(await state(), { state: "stopped", progress: false, what: "packing large.bin", value: 2 / 6, sections: 0 });
+  assert.match(await page.locator("#message").textContent(), /^Stopped/);
+  await gone(second);
+  // A small file then packs as ever.
+  const [splash] = inputs.filter((input) => input.name === "splash.bmp");
+  await page.fill("#name", "");
+  await pick(page, [splash]);
+  assert.deepEqual(await download(page, splash, "enc"), runTool(splash).enc);
   await page.close();
 });
 

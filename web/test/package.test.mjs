@@ -48,7 +48,8 @@ test("a picture packs as the tool packs it in every layout and option", async (t
         assert.equal(packed.listing, text(tool.txt));
         assert.equal(packed.header, text(tool.h));
         assert.equal(packed.roundTrip, true);
-        const { bytes, width, height } = mivo.image(picture.bytes, { ...run, layout: run.image });
+        const { image: layout, ...picturing } = run;
+        const { bytes, width, height } = mivo.image(picture.bytes, { ...picturing, layout });
         assert.deepEqual(Buffer.from(bytes), tool.dec);
         assert.equal(bytes.length, mivo.convertedSize(run.image, width, height));
       });
@@ -118,14 +119,118 @@ test("draw gives the pixels of the tool's --preview in every layout", () => {
   }
 });
 
-test("what is no picture, or options a layout does not take, are refused", () => {
+test("what is no picture, or bytes that do not fit the layout, are refused", () => {
   assert.throws(() => mivo.image(inputs[2].bytes, { layout: "mono-rows" }), {
     message: "mivo: not a PNG, BMP, GIF or JPEG file",
   });
   assert.throws(() => mivo.image(picture.bytes.subarray(0, 100), { layout: "gray4" }), /^Error: mivo: /);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "rgb565", dither: true }), /^Error: mivo: /);
-  assert.throws(() => mivo.image(picture.bytes, { layout: "mono" }), /no layout is named 'mono'/);
   assert.throws(() => mivo.draw(Uint8Array.of(1, 2), { layout: "gray4", width: 8, height: 8 }), /^Error: mivo: /);
+});
+
+// The tool's first line for `mivo -q --header ARGS one.bin`, which must
+// refuse it.
+function toolRefusal(args) {
+  const tool = runTool(inputs.find((i) => i.name === "one.bin"), args);
+  assert.equal(tool.status, 1, args.join(" "));
+  return tool.stdout.split("\n")[0];
+}
+
+test("options the tool refuses are refused with its line, by pack and by every call that takes them", () => {
+  const one = Uint8Array.of(1);
+  // Each: the tool's arguments, and the package's options of pack.
+  for (const [args, options] of [
+    [["--threshold=100"], { threshold: 100 }],
+    [["--invert"], { invert: true }],
+    [["--dither"], { dither: true }],
+    [["--image=mono-rows", `--threshold=${2 ** 32 + 100}`], { image: "mono-rows", threshold: 2 ** 32 + 100 }],
+    [["--image=mono-rows", "--threshold=256"], { image: "mono-rows", threshold: 256 }],
+    [["--image=mono-rows", "--threshold=-1"], { image: "mono-rows", threshold: -1 }],
+    [["--image=mono-rows", "--threshold=12.5"], { image: "mono-rows", threshold: 12.5 }],
+    [["--image=gray4", "--threshold=100"], { image: "gray4", threshold: 100 }],
+    [["--image=rgb565", "--dither"], { image: "rgb565", dither: true }],
+    [["--image=mono"], { image: "mono" }],
+    [["--image="], { image: "" }],
+    [["--name="], { name: "" }],
+    [["--name=int"], { name: "int" }],
+  ]) {
+    const line = toolRefusal(args);
+    assert.equal(mivo.optionsRefusal(options), line, args.join(" "));
+    assert.throws(() => mivo.pack(one, options), { name: "RangeError", message: line }, args.join(" "));
+    if (options.image !== undefined && options.name === undefined) {
+      const { image: layout, ...picturing } = options;
+      assert.throws(() => mivo.image(picture.bytes, { ...picturing, layout }), { name: "RangeError", message: line });
+    }
+  }
+  const unknown = toolRefusal(["--image=mono"]);
+  assert.throws(() => mivo.layoutTakes("mono"), { name: "RangeError", message: unknown });
+  assert.throws(() => mivo.convertedSize("mono", 8, 8), { name: "RangeError", message: unknown });
+  assert.throws(() => mivo.draw(one, { layout: "mono", width: 8, height: 1 }), { name: "RangeError", message: unknown });
+  assert.equal(mivo.optionsRefusal({ name: "logo" }, 2), toolRefusal(["--name=logo", "two.bin"]));
+  assert.equal(mivo.optionsRefusal({ image: "mono-pages", threshold: 0, invert: true, dither: true }), "");
+});
+
+test("an argument of the wrong type, or an option no call takes, is a TypeError", () => {
+  const one = Uint8Array.of(1);
+  for (const [call, message] of [
+    [() => mivo.pack(one, { image: "mono-rows", threshold: "abc" }), /threshold must be a number, not string/],
+    [() => mivo.pack(one, { image: "mono-rows", threshold: "100" }), /threshold must be a number/],
+    [() => mivo.pack(one, { best: "yes" }), /best must be a boolean/],
+    [() => mivo.pack(one, { name: 5 }), /name must be a string/],
+    [() => mivo.pack(one, { tresh: 1 }), /pack takes no option 'tresh'/],
+    [() => mivo.pack(one, "best"), /the options of pack must be an object/],
+    [() => mivo.encode(one, { best: 1 }), /best must be a boolean/],
+    [() => mivo.decode(one, { size: "4" }), /size must be a number/],
+    [() => mivo.header(one, { array: 7 }), /array's name must be a string/],
+    [() => mivo.image(picture.bytes, { layout: "gray4", invert: "no" }), /invert must be a boolean/],
+    [() => mivo.draw(one, { layout: "gray4", width: "2", height: 1 }), /width must be a number/],
+    [() => mivo.arrayName(undefined), /file's name must be a string/],
+    [() => mivo.isArrayName(null), /name must be a string/],
+    [() => mivo.optionsRefusal({}, "2"), /files must be a number/],
+  ]) {
+    assert.throws(call, { name: "TypeError", message: message });
+  }
+});
+
+test("numbers are whole and in range, never wrapped", () => {
+  const one = Uint8Array.of(1);
+  const stream = mivo.encode(one);
+  for (const [call, message] of [
+    [() => mivo.header(stream, { array: "a", decodedSize: -1 }), "mivo: decodedSize must be a whole number from 0 to 4294967295, not -1"],
+    [() => mivo.header(stream, { array: "a", decodedSize: 2 ** 32 }), /decodedSize must be a whole number/],
+    [() => mivo.header(stream, { array: "a", decodedSize: 1.5 }), /decodedSize must be a whole number/],
+    [() => mivo.convertedSize("rgb565", 65536, 32768), `mivo: width must be a whole number from 0 to ${mivo.maxSide}, not 65536`],
+    [() => mivo.convertedSize("rgb565", 8, mivo.maxSide + 1), /height must be a whole number/],
+    [() => mivo.decode(stream, { size: -1 }), /size must be a whole number/],
+    [() => mivo.decode(stream, { size: NaN }), /size must be a whole number/],
+    [() => mivo.optionsRefusal({}, 0.5), /files must be a whole number/],
+  ]) {
+    assert.throws(call, { name: "RangeError", message });
+  }
+  // The largest picture's size fits, where 32-bit arithmetic once wrapped.
+  assert.equal(mivo.convertedSize("rgb565", mivo.maxSide, mivo.maxSide), 2 * mivo.maxSide * mivo.maxSide);
+  assert.match(mivo.header(stream, { array: "a", decodedSize: 2 ** 32 - 1 }), /#define a_DECODED_SIZE 4294967295u/);
+});
+
+test("a NUL in a name is a character of it, never its end", () => {
+  const input = inputs.find((i) => i.name === "one.bin");
+  for (const name of ["x\0</script><b>", "ok\0 evil", "ok\0"]) {
+    assert.equal(mivo.isArrayName(name), false, JSON.stringify(name));
+    assert.match(mivo.refusalOf(name), /^mivo: '.*' cannot name the array: it is no C identifier$/s);
+    assert.ok(mivo.refusalOf(name).includes(name));
+    assert.throws(() => mivo.pack(input.bytes, { name }), { name: "RangeError", message: mivo.refusalOf(name) });
+    assert.throws(() => mivo.header(mivo.encode(input.bytes), { array: name }), RangeError);
+  }
+  // A file's name with a NUL names the array as all its characters do.
+  assert.equal(mivo.arrayName("a\0b.bin"), "a_b_bin");
+});
+
+test("decode sizes its output from the stream, so a stream of 440 MiB decodes", () => {
+  // Zeros decode to 8 bytes of every 9, far less than the 4 per byte once
+  // reserved for them, which the module's memory could not hold.
+  const stream = new Uint8Array(440 << 20);
+  const decoded = mivo.decode(stream);
+  assert.equal(decoded.length, Math.floor((stream.length * 8) / 9));
+  assert.equal(decoded.indexOf(1), -1);
 });
 
 test("--name names the array as the tool names it", () => {
@@ -174,6 +279,8 @@ test("the type declarations name every export, and only those", () => {
 });
 
 test("what is not a Uint8Array is refused", () => {
+  assert.throws(() => mivo.pack("text"), TypeError);
+  assert.throws(() => mivo.listing(new Uint16Array(2)), TypeError);
   assert.throws(() => mivo.encode("text"), TypeError);
   assert.throws(() => mivo.decode([1, 2]), TypeError);
 });

@@ -1,0 +1,60 @@
+# SPDX-License-Identifier: MIT
+# Writes DejaVu Sans at 9 pt packed (packed.ttf.h) and unpacked
+# (raw.ttf.h), and misaki's gothic face for a Japanese text (sparse.ttf.h),
+# then builds header_check.c around them with the codec as C99 and as
+# C++11 (-pedantic -Werror), with and without Adafruit GFX's types first,
+# and runs each build.
+# Expects MIVO, CXX_COMPILER, CODEC_DIR, DEJAVU, MISAKI and WORK_DIR.
+find_program(C_COMPILER NAMES gcc cc clang)
+foreach(font ${DEJAVU} ${MISAKI})
+  if(NOT EXISTS ${font})
+    message("SKIPPED: ${font} is not installed")
+    return()
+  endif()
+endforeach()
+if(NOT C_COMPILER)
+  message("SKIPPED: no C compiler found")
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}):\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+file(COPY_FILE ${DEJAVU} ${WORK_DIR}/packed.ttf)
+file(COPY_FILE ${DEJAVU} ${WORK_DIR}/raw.ttf)
+file(COPY_FILE ${MISAKI} ${WORK_DIR}/sparse.ttf)
+file(WRITE ${WORK_DIR}/text.txt "美咲フォントで日本語を描く。\n")
+run(${MIVO} -q --font=9pt packed.ttf)
+run(${MIVO} -q --font=9pt --font-raw raw.ttf)
+run(${MIVO} -q --font=8px --text=text.txt sparse.ttf)
+# The headers include <mivo/glyph.h>, as a build that adds mivo or its
+# installed package provides it.
+file(WRITE ${WORK_DIR}/mivo/glyph.h "#include \"${CODEC_DIR}/glyph.h\"\n")
+file(GLOB codec ${CODEC_DIR}/*.c)
+set(check ${CMAKE_CURRENT_LIST_DIR}/header_check.c)
+foreach(language c c++)
+  foreach(gfx "" -DGFX_STAND_IN)
+    if(language STREQUAL "c")
+      set(compile ${C_COMPILER} -std=c99)
+    else()
+      set(compile ${CXX_COMPILER} -x c++ -std=c++11)
+    endif()
+    file(REMOVE ${WORK_DIR}/check)
+    run(${compile} -pedantic -Wall -Wextra -Werror ${gfx} -I. -I${CMAKE_CURRENT_LIST_DIR}
+      -I${CODEC_DIR} -o check ${check} ${codec})
+    run(${WORK_DIR}/check)
+    set(want "109\n")
+    if(gfx)
+      set(want "gfx\n109\n")
+    endif()
+    if(NOT output STREQUAL want)
+      message(FATAL_ERROR "${language} ${gfx}: printed ${output}")
+    endif()
+  endforeach()
+endforeach()
