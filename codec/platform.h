@@ -201,7 +201,7 @@
 #endif
 #endif
 
-#if MIVO_ONE_LOOP && MIVO_PROGMEM_LPM
+#if MIVO_PROGMEM_LPM
 /* The byte of program memory at *p; moves *p on by one. */
 MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) {
   uint8_t b;
@@ -215,7 +215,7 @@ MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) {
   __asm__("lpm %0, Z" : "=r"(b) : "z"(p));
   return b;
 }
-#elif MIVO_ONE_LOOP
+#else
 MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) { return *(*p)++; }
 
 MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) { return *p; }

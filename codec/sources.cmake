@@ -3,7 +3,8 @@
 # one call in each source, so that a firmware links only the calls it makes.
 set(mivo_codec_dir ${CMAKE_CURRENT_LIST_DIR})
 set(MIVO_CODEC_HEADERS ${mivo_codec_dir}/codec_state.h ${mivo_codec_dir}/encoder.h
-  ${mivo_codec_dir}/decoder.h ${mivo_codec_dir}/glyph.h)
+  ${mivo_codec_dir}/decoder.h ${mivo_codec_dir}/glyph.h
+  ${mivo_codec_dir}/player.h)
 # Shared by the calls, never installed.
 set(MIVO_CODEC_PRIVATE_HEADERS ${mivo_codec_dir}/platform.h ${mivo_codec_dir}/encoder_rule.h
   ${mivo_codec_dir}/encoder_fast.h ${mivo_codec_dir}/encoder_window.h
@@ -13,7 +14,8 @@ set(MIVO_CODEC_PRIVATE_HEADERS ${mivo_codec_dir}/platform.h ${mivo_codec_dir}/en
   ${mivo_codec_dir}/decoder_words.h ${mivo_codec_dir}/decoder_one_loop.h)
 # What a firmware that only unpacks needs.
 set(MIVO_DECODER_SOURCES ${mivo_codec_dir}/decoder.c ${mivo_codec_dir}/mivo_decode.c
-  ${mivo_codec_dir}/mivo_decode_P.c ${mivo_codec_dir}/mivo_decode_buffer.c)
+  ${mivo_codec_dir}/mivo_decode_P.c ${mivo_codec_dir}/mivo_decode_buffer.c
+  ${mivo_codec_dir}/mivo_play.c ${mivo_codec_dir}/mivo_play_restart.c)
 set(MIVO_ENCODER_SOURCES ${mivo_codec_dir}/encoder.c ${mivo_codec_dir}/mivo_encode_step_best.c
   ${mivo_codec_dir}/mivo_encode.c ${mivo_codec_dir}/mivo_encode_best.c
   ${mivo_codec_dir}/mivo_encode_buffer.c ${mivo_codec_dir}/mivo_encode_buffer_best.c

@@ -3,11 +3,14 @@
 // every access stays in bounds, a refused file gives no pixels, a picture
 // within the limits converts in every layout into exactly its size, and
 // what each layout's bytes draw converts back into the same bytes, through
-// the preview PNG as well. The options come from the input, so that every
-// one is met.
+// the preview PNG as well. The frames of an animation too: a refused file
+// gives none, and a GIF's first is the picture itself, every frame of its
+// size, within the limits in all. The options come from the input, so
+// that every one is met.
 #include <cstdint>
 #include <vector>
 
+#include "frames.h"
 #include "fuzz_harness.h"
 #include "image.h"
 
@@ -20,6 +23,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   first.layout = img::kLayouts[size % (sizeof img::kLayouts / sizeof img::kLayouts[0])];
   const img::Converted converted = img::convert(data, size, first);
   FUZZ_CHECK(converted.error == error);
+  const img::Frames frames = img::decode_frames(data, size);
+  FUZZ_CHECK(frames.frames.size() == frames.delays.size());
+  if (frames.error != img::Error::none) {
+    FUZZ_CHECK(frames.frames.empty());
+  } else {
+    FUZZ_CHECK(error == img::Error::none && !frames.frames.empty());
+    FUZZ_CHECK(frames.frames[0].rgba == pixels.rgba);
+    const std::size_t images = img::gif_image_count(data, size);
+    FUZZ_CHECK(images == 0 ? frames.frames.size() == 1 : frames.frames.size() <= images);
+    FUZZ_CHECK(std::uint64_t(frames.frames.size()) * pixels.width * pixels.height <=
+               img::kMaxPixels);
+    for (const img::Pixels& frame : frames.frames) {
+      FUZZ_CHECK(frame.width == pixels.width && frame.height == pixels.height &&
+                 frame.rgba.size() == pixels.rgba.size());
+    }
+    std::vector<std::uint8_t> strip;
+    for (std::size_t k = 0; k < frames.frames.size() && k < 4; ++k) {
+      std::vector<std::uint8_t> bytes;
+      FUZZ_CHECK(img::convert_pixels(frames.frames[k], first, bytes) == img::Error::none);
+      strip.insert(strip.end(), bytes.begin(), bytes.end());
+    }
+    std::vector<std::uint8_t> png;
+    const std::size_t shown = frames.frames.size() < 4 ? frames.frames.size() : 4;
+    FUZZ_CHECK(img::preview_frames_png(strip.data(), strip.size(), pixels.width, pixels.height,
+                                       shown, first.layout, png) == img::Error::none);
+  }
   if (error != img::Error::none) {
     FUZZ_CHECK(pixels.width == 0 && pixels.height == 0 && pixels.rgba.empty());
     FUZZ_CHECK(converted.bytes.empty());

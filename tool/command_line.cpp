@@ -8,7 +8,8 @@
 const char kSynopsis[] =
     "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
     "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
-    "             [--background=COLOR] [--preview] [--band=ROWS]]\n"
+    "             [--background=COLOR] [--preview] [--band=ROWS]\n"
+    "             [--frames [--delay=MS]]]\n"
     "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
     "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 
@@ -96,6 +97,17 @@ void take_band(CommandLine& line, const std::string& number) {
   }
 }
 
+void take_delay(CommandLine& line, const std::string& number) {
+  line.delay_given = true;
+  const bool digits = !number.empty() && number.size() <= 10 &&
+                      number.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoull(number) > 0xFFFFFFFFull) {
+    refuse(line, "mivo: --delay takes milliseconds from 0 to 4294967295, not '" + number + "'");
+    return;
+  }
+  line.delay = std::uint32_t(std::stoull(number));
+}
+
 // The rules that options must keep together, in the order they are told:
 // each gives the line that refuses a command line breaking it, or nothing.
 // The options of the picture stage need --image and a layout that takes
@@ -103,7 +115,17 @@ void take_band(CommandLine& line, const std::string& number) {
 using Rule = std::string (*)(const CommandLine& line);
 const Rule kRules[] = {
     [](const CommandLine& l) -> std::string {
-      return !l.array_name.empty() && l.names.size() > 1
+      return l.frames && !l.image ? "mivo: --frames reads pictures, which needs --image=LAYOUT"
+                                  : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      return l.delay_given && !l.frames
+                 ? "mivo: --delay is the delay of a frame, which needs --frames"
+                 : "";
+    },
+    [](const CommandLine& l) -> std::string {
+      // The frames of every NAME make one animation, one array.
+      return !l.array_name.empty() && l.names.size() > 1 && !l.frames
                  ? "mivo: --name names the array of one NAME"
                  : "";
     },
@@ -307,6 +329,14 @@ const Option kOptions[] = {
     {'\0', "band", "ROWS", take_band,
      "pieces of ROWS rows of the picture (their bytes a\n"
      "multiple of 8; 8 rows a page in mono-pages)"},
+    {'\0', "frames", nullptr, [](CommandLine& l, const std::string&) { l.frames = true; },
+     "every NAME gives frames of one animation, packed once\n"
+     "under the first NAME: a GIF all of its frames, any other\n"
+     "picture one; frame 0 whole, each later frame as the\n"
+     "pieces (--piece, default 64, or --band) of what changed"},
+    {'\0', "delay", "MS", take_delay,
+     "with --frames, the delay of a frame from a picture that\n"
+     "gives none, in milliseconds (default 100)"},
     {'\0', "font", "SIZE", take_font,
      "NAME is a font (TrueType, OpenType, BDF, PCF, also\n"
      "gzipped): write NAME.h, its glyphs as Adafruit GFX takes\n"
@@ -373,14 +403,14 @@ void read_option(const std::string& text, const std::vector<Argument>& arguments
     } else {
       const std::string v = o.value;
       refuse(line, "mivo: " + shown + " needs " +
-                       (v == "DIR"                                ? "a folder"
-                        : v == "LAYOUT"                           ? "a layout"
-                        : v == "N" || v == "BYTES" || v == "ROWS" ? "a number"
-                        : v == "SIZE"                             ? "a size"
-                        : v == "RANGES"                           ? "ranges"
-                        : v == "FILE"                             ? "a file"
-                        : v == "COLOR"                            ? "a colour"
-                                                                  : "an identifier"));
+                       (v == "DIR"                                             ? "a folder"
+                        : v == "LAYOUT"                                        ? "a layout"
+                        : v == "N" || v == "BYTES" || v == "ROWS" || v == "MS" ? "a number"
+                        : v == "SIZE"                                          ? "a size"
+                        : v == "RANGES"                                        ? "ranges"
+                        : v == "FILE"                                          ? "a file"
+                        : v == "COLOR"                                         ? "a colour"
+                                                                               : "an identifier"));
     }
   };
   if (text[1] == '-') {

@@ -51,6 +51,11 @@ struct CommandLine {
   // given.
   std::uint32_t piece = 0;
   std::uint32_t band = 0;
+  // --frames: every NAME gives frames of one animation, named after the
+  // first; --delay=MS the delay of a frame whose file gives none.
+  bool frames = false;
+  std::uint32_t delay = 100;
+  bool delay_given = false;
   // --font: each NAME is a font, rendered at this size for these
   // characters (--chars, or every character of the file --text names,
   // read when the font is), its bitmap packed in pieces of `piece` bytes

@@ -35,6 +35,10 @@ inline constexpr char pieces[] = "分割: ";
 inline constexpr char done_pieces[] = "完了 %u x %u byte %s byte(%s%%)\n";
 // A band whose bytes are no multiple of 8.
 inline constexpr char band_refused[] = "帯の行数が合いません\n";
+// Pictures of an animation (--frames) that are not all one size.
+inline constexpr char frames_differ[] = "コマの大きさが揃っていません\n";
+// The conversion of an animation: frames, size and layout, then bytes.
+inline constexpr char done_frames[] = "完了 %s %u byte(%.1fKB)\n";
 // The font stage (--font): a file that FreeType cannot read, and a font
 // it reads that cannot become the tables asked for.
 inline constexpr char not_a_font[] = "フォントファイルではありません\n";

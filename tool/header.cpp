@@ -361,14 +361,15 @@ bool is_library_name(const std::string& text) {
 
 // What the headers append to the array's name for their macros and
 // tables: the sizes, the in-place margin, the pieces, a picture's
-// dimensions, planes, alpha plane and palette (mivo::image::header_lines)
-// and a font's tables (mivo::font).
+// dimensions, planes, alpha plane and palette (mivo::image::header_lines),
+// a font's tables (mivo::font) and an animation's (animation_header).
 constexpr const char* kDerivedSuffixes[] = {
-    "_SIZE",         "_DECODED_SIZE", "_INPLACE_MARGIN", "_PIECE_SIZE",    "_PIECES",
-    "_OFFSETS",      "_BAND_ROWS",    "_WIDTH",          "_HEIGHT",        "_GLYPHS",
-    "_BITMAP_SIZE",  "_GLYPH_BUFFER", "_STREAM_SIZE",    "_Y_ADVANCE",     "_bitmap",
-    "_code_points",  "_gfx",          "_glyphs",         "_pieces",        "_PLANE_SIZE",
-    "_ALPHA_OFFSET", "_COLORS",       "_palette_rgb565", "_palette_rgb888"};
+    "_SIZE",         "_DECODED_SIZE", "_INPLACE_MARGIN", "_PIECE_SIZE",     "_PIECES",
+    "_OFFSETS",      "_BAND_ROWS",    "_WIDTH",          "_HEIGHT",         "_GLYPHS",
+    "_BITMAP_SIZE",  "_GLYPH_BUFFER", "_STREAM_SIZE",    "_Y_ADVANCE",      "_bitmap",
+    "_code_points",  "_gfx",          "_glyphs",         "_pieces",         "_PLANE_SIZE",
+    "_ALPHA_OFFSET", "_COLORS",       "_palette_rgb565", "_palette_rgb888", "_FRAMES",
+    "_FRAME_BYTES",  "_HELD_BYTES",   "_DELAYS",         "_FRAME_OFFSETS",  "_HELD"};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "encoder.h"
+#include "frame_phases.h"
 #include "header.h"
 #include "listing.h"
 #include "output_file.h"
@@ -88,6 +89,25 @@ bool run_names(const CommandLine& line) {
   options.font_raw = line.font_raw;
   const OutputFile::Older older =
       line.force ? OutputFile::Older::overwrite : OutputFile::Older::keep;
+  if (line.frames && !line.decode) {
+    std::vector<std::string> inputs;
+    for (const Argument& name : line.names) {
+      if (!name.intact) {
+        lines.begin(text::converting);
+        lines.failed(mangled(name, text::input_open_failed));
+        return false;
+      }
+      inputs.push_back(name.text);
+    }
+    options.header_options.array =
+        line.array_name.empty() ? array_name_for(inputs[0]) : line.array_name;
+    FrameOptions frames;
+    frames.delay = line.delay;
+    frames.piece = line.piece != 0 ? line.piece : frames.piece;
+    // The run takes its turn in the folder as every run that packs does.
+    const platform::FolderLock lock(output_folder(inputs[0], line.output_dir));
+    return pack_frames(inputs, Names(inputs[0], line.output_dir), options, frames, lines);
+  }
   bool all_done = true;
   std::vector<Taken> taken;
   for (const Argument& name : line.names) {

@@ -73,7 +73,8 @@ std::string grew(const std::string& name, const char* percent) {
 std::string synopsis_lines() {
   return "Usage: mivo [-q] [--best] [--header] [--name=IDENT] [--piece=BYTES] [-O DIR]\n"
          "            [--image=LAYOUT [--threshold=N|auto] [--invert] [--dither] [--alpha[=8]]\n"
-         "             [--background=COLOR] [--preview] [--band=ROWS]]\n"
+         "             [--background=COLOR] [--preview] [--band=ROWS]\n"
+         "             [--frames [--delay=MS]]]\n"
          "            [--font=SIZE [--chars=RANGES | --text=FILE] [--font-raw]] [--] NAME...\n"
          "       mivo -d [-f] [-q] [-O DIR] [--] STREAM...\n";
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "animation.h"
 #include "header.h"
 #include "image.h"
 #include "run_binary.h"
@@ -146,19 +147,23 @@ std::string preprocessed(const Language& language, const std::string& dir,
   return read_file(out).value_or("");
 }
 
-// The suffixes of the macros a header derives from its array's name.
-const char* const kDerived[] = {"_SIZE", "_DECODED_SIZE", "_WIDTH", "_HEIGHT"};
+// The suffixes of the macros and tables a header derives from its array's
+// name.
+const char* const kDerived[] = {"_SIZE",       "_DECODED_SIZE", "_WIDTH",  "_HEIGHT",
+                                "_FRAMES",     "_FRAME_BYTES",  "_PIECES", "_PIECE_SIZE",
+                                "_HELD_BYTES", "_DELAYS",       "_HELD",   "_FRAME_OFFSETS"};
 
-// The header of an array `name` as the tool writes it for a picture, the
-// one that defines the most macros.
+// The header of an array `name` as the tool writes it for an animation of
+// pictures, the one that defines the most macros and tables: a picture's
+// with the frames' own.
 std::string header_for(const std::string& name) {
   HeaderOptions options;
   options.array = name;
-  options.decoded_size = 4;
   mivo::image::Options picture;
   options.extra_lines = mivo::image::header_lines(name, 2, 2, picture);
-  const std::uint8_t stream[] = {0x12, 0x34};
-  return header_text(options, stream, sizeof stream);
+  const std::vector<std::uint8_t> frames = {0x00, 0x00, 0xC0, 0x40};
+  const Animation animation = store_frames(frames, 2, 8, false);
+  return animation_header(options, animation, {100, 100});
 }
 
 // Compiles the headers of `names` after every standard header in one
