@@ -22,66 +22,11 @@ version=$5
 data=$source/examples/data/bounce.gif
 sketch_header=$source/arduino/examples/Animation/bounce.gif.h
 
-for tool in arduino-builder ctags qemu-system-avr; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: the sketch is not built"
-    exit 77
-  fi
-done
-if [ ! -f /usr/share/arduino/hardware/arduino/avr/boards.txt ]; then
-  echo "the Arduino AVR core is not installed: the sketch is not built"
-  exit 77
-fi
-
-rm -rf "$work"
-mkdir -p "$work/asset" "$work/libraries" "$work/sketch-build"
-
-# The header must be what mivo writes for bounce.gif today.
-cp "$data" "$work/asset/" || exit 1
-"$mivo" -q --header --frames --image=mono-pages "$work/asset/bounce.gif" >"$work/mivo.log" 2>&1 ||
-  { cat "$work/mivo.log"; exit 1; }
-if ! cmp -s "$work/asset/bounce.gif.h" "$sketch_header"; then
-  diff "$sketch_header" "$work/asset/bounce.gif.h" | head -n 8
-  echo "arduino/examples/Animation/bounce.gif.h is not what mivo packs from bounce.gif now;"
-  echo "write it again: mivo --header --frames --image=mono-pages bounce.gif, then copy"
-  echo "bounce.gif.h beside the sketch"
-  exit 1
-fi
-
-"$cmake" -DSOURCE_DIR="$source" -DOUTPUT_DIR="$work/library" -DVERSION="$version" \
-  -P "$source/arduino/library.cmake" || exit 1
-(cd "$work/libraries" && "$cmake" -E tar xf "$work/library/mivo-$version.zip") || exit 1
-
-# As run-under-qemu.sh builds the Splash sketch (Debian 12's packages).
-arduino-builder -compile \
-  -hardware /usr/share/arduino/hardware -hardware /usr/share/arduino-builder -tools /usr/bin \
-  -prefs=compiler.cpp.extra_flags=-DDECIMAL_DIG=17 \
-  -fqbn arduino:avr:uno -libraries "$work/libraries" -build-path "$work/sketch-build" \
-  "$work/libraries/mivo/examples/Animation/Animation.ino" || exit 1
-elf=$work/sketch-build/Animation.ino.elf
-
-serial=$work/serial.txt
-qemu-system-avr -M uno -bios "$elf" -nographic -serial stdio -monitor none \
-  </dev/null >"$serial" 2>&1 &
-qemu=$!
-# The board cannot end the emulation: qemu is stopped once the verdict is
-# out, or after 60 seconds.
-verdict=none
-tries=0
-while [ $tries -lt 600 ]; do
-  if grep -q '^bounce.gif played' "$serial"; then
-    verdict=pass
-    break
-  fi
-  if ! kill -0 $qemu 2>/dev/null; then
-    verdict=fail
-    break
-  fi
-  sleep 0.1
-  tries=$((tries + 1))
-done
-kill $qemu 2>/dev/null
-wait $qemu 2>/dev/null
+. "$source/arduino/test/sketch.sh"
+sketch_tools
+sketch_header "$sketch_header" "$data" --header --frames --image=mono-pages
+sketch_build Animation
+sketch_run 'bounce.gif played'
 if [ $verdict != pass ]; then
   cat "$serial"
   echo "no \"bounce.gif played\" from the sketch (verdict: $verdict)"
