@@ -37,17 +37,17 @@ TEST(EncodePiecesBest, EveryPieceDecodesAloneAndTheStreamWhole) {
 // match (distance 1 to 16 within the piece, length 1 to 8, which may exceed
 // the distance) at each position; with `whole_bytes` only a parse whose
 // literals are a multiple of 8 counts. `fewest` remembers each state.
-long fewest_bits(const Bytes& piece, std::size_t from, unsigned literals, bool whole_bytes,
-                 std::vector<long>& fewest) {
-  constexpr long kNone = 1L << 40;
+std::int64_t fewest_bits(const Bytes& piece, std::size_t from, unsigned literals, bool whole_bytes,
+                         std::vector<std::int64_t>& fewest) {
+  constexpr std::int64_t kNone = std::int64_t(1) << 40;
   if (from == piece.size()) {
     return !whole_bytes || literals % 8 == 0 ? 0 : kNone;
   }
-  long& known = fewest[from * 8 + literals % 8];
+  std::int64_t& known = fewest[from * 8 + literals % 8];
   if (known >= 0) {
     return known;
   }
-  long best = 9 + fewest_bits(piece, from + 1, literals + 1, whole_bytes, fewest);
+  std::int64_t best = 9 + fewest_bits(piece, from + 1, literals + 1, whole_bytes, fewest);
   for (std::size_t d = 1; d <= 16 && d <= from; ++d) {
     for (std::size_t l = 1; l <= 8 && from + l <= piece.size(); ++l) {
       if (piece[from + l - 1 - d] != piece[from + l - 1]) {
@@ -68,7 +68,7 @@ std::size_t fewest_bytes(const Bytes& input, std::uint32_t piece) {
     const bool last = input.size() - from <= piece;
     const Bytes part(input.begin() + std::ptrdiff_t(from),
                      last ? input.end() : input.begin() + std::ptrdiff_t(from + piece));
-    std::vector<long> fewest(part.size() * 8, -1);
+    std::vector<std::int64_t> fewest(part.size() * 8, -1);
     bytes += std::size_t((fewest_bits(part, 0, 0, !last, fewest) + 7) / 8);
   }
   return bytes;
