@@ -218,7 +218,7 @@ TEST(ToolPicture, ARefusedPictureWritesNothing) {
       {"refused.cut.bmp", "変換中: 画像ファイルが壊れています\n",
        "the picture is damaged or cut short"},
       {"refused.jpeg.bmp", "変換中: 未対応の画像形式です\n",
-       "not supported: BMP that holds a JPEG picture\n"},
+       "not supported: BMP that holds a JPEG picture"},
       {nullptr, "変換中: 入力ファイルが開けません\n", ""},
   };
   for (const auto& c : cases) {
@@ -284,9 +284,11 @@ TEST(ToolPicture, ATransparentBackgroundIsDrawnOverTheBackgroundAsked) {
       run_binary(MIVO_BINARY, dir, {"--image=rgb565", "--alpha", "--header", "p.png"});
   EXPECT_EQ(r.status, 0);
   const std::string header = read_file(dir + "/p.png.h").value_or("");
-  EXPECT_NE(header.find("/* A 13 x 11 picture in rgb565, alpha mask. */\n"), std::string::npos)
+  EXPECT_NE(header.find(text_mode("/* A 13 x 11 picture in rgb565, alpha mask. */\n")),
+            std::string::npos)
       << header;
-  EXPECT_NE(header.find("#define p_png_ALPHA_OFFSET 286u\n"), std::string::npos) << header;
+  EXPECT_NE(header.find(text_mode("#define p_png_ALPHA_OFFSET 286u\n")), std::string::npos)
+      << header;
   const std::string dec = read_file(dir + "/p.png.dec").value_or("");
   ASSERT_EQ(dec.size(), 286u + 2 * 11);
   // Row 2: columns 2 to 10, bits 7 - 2 of the first byte and the next.
