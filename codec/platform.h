@@ -216,9 +216,10 @@ MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) {
   return b;
 }
 #else
-MIVO_INLINE uint8_t mivo_progmem_next(const uint8_t** p) { return *(*p)++; }
-
-MIVO_INLINE uint8_t mivo_progmem_at(const uint8_t* p) { return *p; }
+/* Macros rather than functions: SDCC keeps a static function in every
+ * object whose source includes this header, called or not. */
+#define mivo_progmem_next(p) (*(*(p))++)
+#define mivo_progmem_at(p) (*(p))
 #endif
 
 /* Window words: the window opens the record, which is aligned as its

@@ -161,7 +161,9 @@ Outcome run_pieces(const PackOptions& options, const std::vector<std::uint8_t>& 
     outcome.failure = {text::output_open_failed, to, reason};
     return outcome;
   }
-  if (std::fwrite(stream.data(), 1, stream.size(), sink) != stream.size()) {
+  // An empty stream has no bytes to write, and its vector perhaps no
+  // storage: fwrite takes no null pointer even for none.
+  if (!stream.empty() && std::fwrite(stream.data(), 1, stream.size(), sink) != stream.size()) {
     outcome.failure = {text::output_write_failed, to, platform::errno_reason()};
   }
   outcome.sizes.consumed = n;
