@@ -19,12 +19,48 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path native(const std::string& utf8) { return fs::u8path(utf8); }
+
+// The folders make_temp_dir made, each removed with the files beside it
+// that take its name and a dot (the captures, strace's logs) when the test
+// program ends: a run of the suite makes thousands of them.
+class TempDirs {
+ public:
+  TempDirs() = default;
+  TempDirs(const TempDirs&) = delete;
+  TempDirs& operator=(const TempDirs&) = delete;
+  ~TempDirs() {
+    for (const fs::path& dir : made_) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      // Never a throw from here, which would end the program.
+      const std::string prefix = dir.filename().generic_u8string() + ".";
+      for (fs::directory_iterator e(dir.parent_path(), ec); !ec && e != fs::directory_iterator();
+           e.increment(ec)) {
+        if (e->path().filename().generic_u8string().rfind(prefix, 0) == 0) {
+          std::error_code ignored;
+          fs::remove_all(e->path(), ignored);
+        }
+      }
+    }
+  }
+  void add(const fs::path& dir) { made_.push_back(dir); }
+
+ private:
+  std::vector<fs::path> made_;
+};
+
+TempDirs& temp_dirs() {
+  static TempDirs dirs;
+  return dirs;
+}
 
 // Files beside the run's folder that take what the tool prints, named
 // afresh for every run. Wine closes an ended process's handles only some
@@ -136,6 +172,7 @@ std::string make_temp_dir() {
                                  std::to_string(serial++));
     std::error_code ec;
     if (fs::create_directory(dir, ec)) {
+      temp_dirs().add(dir);
       return dir.generic_u8string();
     }
     if (ec) {
@@ -223,6 +260,7 @@ std::string make_temp_dir() {
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary folder");
   }
+  temp_dirs().add(pattern);
   return pattern;
 }
 
